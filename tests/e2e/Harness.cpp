@@ -332,17 +332,22 @@ bool CursorAt(POINT pt)
     return ::GetCursorPos(&now) && now.x == pt.x && now.y == pt.y;
 }
 
-void SendCursorTo(POINT pt)
+// Absolute input in the 0..65535 space. The system maps it back as n * size / 65536,
+// truncating, so round up to land on exactly (x, y).
+void SendMouseAt(POINT pt, DWORD flags)
 {
-    // Absolute input in the 0..65535 space. The system maps it back as n * size / 65536,
-    // truncating, so round up to land on exactly (x, y).
     const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
     INPUT in{};
     in.type = INPUT_MOUSE;
     in.mi.dx = static_cast<LONG>((pt.x * 65536 + w - 1) / w);
     in.mi.dy = static_cast<LONG>((pt.y * 65536 + h - 1) / h);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     ::SendInput(1, &in, sizeof in);
+}
+
+void SendCursorTo(POINT pt)
+{
+    SendMouseAt(pt, 0);
 }
 
 // Visible and enabled, and so is its top-level window, which is the one in front: keys go to
@@ -392,19 +397,12 @@ bool ClickAt(HWND hWnd, POINT pt, DWORD downFlag, DWORD upFlag)
     SendCursorTo(pt);
     if (!WaitUntil([&] { return ReadyForKeys(hWnd) && CursorAt(pt) && PointOn(hWnd, pt); }, INPUT_READY_TIMEOUT))
         return false;
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = downFlag;
-    ::SendInput(1, &in, sizeof in);
-    // Wine hears of earlier pointer moves from the X server late and may carry the cursor off
-    // between press and release; a user's hand would not move, so the release comes where the
-    // press was.
-    if (!CursorAt(pt)) {
-        SendCursorTo(pt);
-        WaitUntil([&] { return CursorAt(pt); }, INPUT_READY_TIMEOUT);
-    }
-    in.mi.dwFlags = upFlag;
-    ::SendInput(1, &in, sizeof in);
+    // Under Wine each process hears of pointer moves from the X server on its own, and a
+    // window's process that was busy reports a move this one made earlier only now, carrying
+    // the cursor back there. Press and release therefore each bring their own position, as a
+    // hand that stays on the spot would: neither lands where an old move left the cursor.
+    SendMouseAt(pt, downFlag);
+    SendMouseAt(pt, upFlag);
     return true;
 }
 
