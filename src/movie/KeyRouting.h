@@ -31,3 +31,19 @@ inline InputRoute RouteMouseMove(bool bMouseEndsSaver)
 {
     return bMouseEndsSaver ? InputRoute::Saver : InputRoute::Movie;
 }
+
+// What the pointer over the control shows (WM_SETCURSOR).
+enum class CursorRoute {
+    Movie,  // the control shows the movie's pointer: the arrow, the hand over a button, or none
+    Arrow,  // the standard arrow, whatever the movie asks
+    None,   // an empty cursor, whatever the movie asks
+};
+
+// A preview shows the arrow and a saver that hides the cursor keeps it hidden, as the saver
+// window does over the rest of the screen; only a movie that has the mouse chooses its pointer.
+inline CursorRoute RouteSetCursor(bool bPreview, bool bMouseEndsSaver)
+{
+    if (bPreview)
+        return CursorRoute::Arrow;
+    return bMouseEndsSaver ? CursorRoute::None : CursorRoute::Movie;
+}

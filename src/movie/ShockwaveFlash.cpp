@@ -197,3 +197,19 @@ LRESULT CShockwaveFlash::OnSetFocus(UINT, WPARAM wParam, LPARAM)
         ::SetFocus(hWndLost);
     return lResult;
 }
+
+LRESULT CShockwaveFlash::OnSetCursor(UINT, WPARAM, LPARAM)
+{
+    const CSaverApp& app = SaverApp();
+    switch (RouteSetCursor(app.m_nPreviewWidth != 0, app.m_bMouseEndsSaver != FALSE)) {
+    case CursorRoute::Arrow:
+        ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+        return TRUE;
+    case CursorRoute::None:
+        ::SetCursor(nullptr);
+        return TRUE;
+    case CursorRoute::Movie:
+        break;
+    }
+    return Default();
+}

@@ -35,6 +35,7 @@ public:
         MESSAGE_HANDLER(WM_SYSKEYDOWN, OnSysKeyDown)
         MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
         MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
+        MESSAGE_HANDLER(WM_SETCURSOR, OnSetCursor)
     END_MSG_MAP()
 
 private:
@@ -43,6 +44,7 @@ private:
     LRESULT OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnSetFocus(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetCursor(UINT message, WPARAM wParam, LPARAM lParam);
 
     // The same message, unchanged and synchronously, to whichever window is our parent now.
     LRESULT ToSaver(UINT message, WPARAM wParam, LPARAM lParam);

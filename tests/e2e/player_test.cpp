@@ -319,6 +319,56 @@ std::vector<uint8_t> KeyPanelMovie()
     return w.Finish();
 }
 
+// A 60 x 48 stage in thirds: the red clip "b" on the left and the blue clip "n" in the middle
+// answer as buttons (onRelease), but "n" has its hand turned off; the green right third is a
+// clip without handlers. With bHide the frame's script calls Mouse.hide().
+std::vector<uint8_t> ButtonThirdsMovie(bool bHide)
+{
+    CSwfWriter w(60, 48, 10, 8);
+    const struct {
+        const char* name;
+        CColorW colour;
+    } thirds[] = {{"b", {255, 0, 0, 255}}, {"n", {0, 0, 255, 255}}, {"plain", {0, 255, 0, 255}}};
+    for (uint16_t i = 0; i < 3; ++i) {
+        CPlaceW p;
+        p.depth = uint16_t(i + 1);
+        p.id = RectSprite(w, i * 20 * 20, 0, (i + 1) * 20 * 20, 48 * 20, thirds[i].colour);
+        p.name = thirds[i].name;
+        w.Place(p);
+    }
+    std::string script;
+    for (const char* button : {"b", "n"})
+        script += std::string("push \"") + button + "\"\ngetvariable\npush \"onRelease\"\nfunction () " + button +
+                  "End\n" + button + "End:\nsetmember\n";
+    script += R"(
+        push "n"
+        getvariable
+        push "useHandCursor", false
+        setmember
+    )";
+    if (bHide)
+        script += R"(
+        push 0, "Mouse"
+        getvariable
+        push "hide"
+        callmethod
+        pop
+    )";
+    w.DoAction(CActionWriter().Asm(script + "stop\n"));
+    w.ShowFrame();
+    return w.Finish();
+}
+
+// The cursor the user sees: null when none shows.
+HCURSOR ShownCursor()
+{
+    CURSORINFO ci{};
+    ci.cbSize = sizeof ci;
+    if (!::GetCursorInfo(&ci) || !(ci.flags & CURSOR_SHOWING))
+        return nullptr;
+    return ci.hCursor;
+}
+
 // Where a stage point of the clock shows on the screen: the stage shown all, centred, in the
 // control's rectangle.
 POINT ClockPointOnScreen(const RECT& rc, double x, double y)
@@ -387,4 +437,46 @@ TEST_F(PlayerTest, KeyModeTwoGivesTheMovieItsKeysAndEndsOnOthers)
     ASSERT_TRUE(PressKeyIn(run.hWnd, 'C'));
     DWORD code = 1;
     EXPECT_TRUE(run.process.WaitExit(10000, &code) && code == 0);
+}
+
+TEST_F(PlayerTest, ThePointerIsTheHandOverAButtonAndGoesWhenTheMovieHidesIt)
+{
+    // The movie has the mouse and fills the screen, stretched, in thirds. Another process's
+    // cursor handles cannot be looked into here (nor compared with this one's IDC_HAND, which
+    // Wine loads per process): the hand shows as the one cursor of the three places that
+    // differs, and the arrow as the same cursor over a button without the hand and over a
+    // plain clip.
+    const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+    const POINT hand{cx / 6, cy / 2}, noHand{cx / 2, cy / 2}, plain{cx * 5 / 6, cy / 2};
+    for (bool bHide : {false, true}) {
+        const std::string name = bHide ? "player_cursor_hidden" : "player_cursor";
+        const std::string scr = MakeSaver(FreshDir(name), "Pointer",
+                                          "--scale-mode 2 --loop 1 --key-mode 1 --mouse-ends-saver 0",
+                                          ButtonThirdsMovie(bHide));
+        PlayerRun run;
+        ASSERT_TRUE(run.Start(scr)) << name;
+        ASSERT_TRUE(WaitUntil([&] { return ScreenPixel(plain.x, plain.y) == kGreen; }, 15000)) << name;
+        // The cursor each place shows once the system has moved it there and asked again.
+        auto cursorAt = [](POINT pt, HCURSOR hOther) {
+            HCURSOR h = nullptr;
+            if (MoveCursorTo(pt.x, pt.y))
+                WaitUntil([&] { return (h = ShownCursor()) != hOther; }, 2000);
+            return h;
+        };
+        const HCURSOR hPlain = cursorAt(plain, nullptr);
+        const HCURSOR hHand = cursorAt(hand, hPlain);
+        const HCURSOR hNoHand = cursorAt(noHand, hHand);
+        if (bHide) {
+            EXPECT_EQ(nullptr, hPlain) << "Mouse.hide leaves a cursor";
+            EXPECT_EQ(nullptr, hHand);
+            EXPECT_EQ(nullptr, hNoHand);
+        } else {
+            EXPECT_NE(nullptr, hPlain) << "the movie has the mouse: the cursor shows";
+            EXPECT_NE(hPlain, hHand) << "the button shows the arrow";
+            EXPECT_NE(nullptr, hHand);
+            EXPECT_EQ(hPlain, hNoHand) << "useHandCursor false shows the arrow";
+        }
+        SaveScreenshot(name, run.hWnd);
+        EXPECT_TRUE(run.EndsOnKeys({VK_ESCAPE})) << name;
+    }
 }

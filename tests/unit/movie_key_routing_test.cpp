@@ -83,4 +83,20 @@ TEST(MovieKeyRouting, MouseMovementGoesWhereTheSettingSays)
     EXPECT_EQ(InputRoute::Movie, RouteMouseMove(false));
 }
 
+TEST(MovieKeyRouting, ThePointerIsTheMoviesOnlyWhereTheMovieHasTheMouse)
+{
+    const struct {
+        bool bPreview;
+        bool bMouseEndsSaver;
+        CursorRoute expected;
+    } cases[] = {
+        {false, false, CursorRoute::Movie},
+        {false, true, CursorRoute::None},
+        {true, false, CursorRoute::Arrow},
+        {true, true, CursorRoute::Arrow},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, RouteSetCursor(c.bPreview, c.bMouseEndsSaver)) << c.bPreview << c.bMouseEndsSaver;
+}
+
 }  // namespace

@@ -487,3 +487,52 @@ TEST(PlayerClip, TheTabKeyMovesTheFocusAndEnterPresses) {
     EXPECT_EQ(press({16, 9}), "focus mc\n");
     EXPECT_EQ(press({13}), "release mc\n");
 }
+
+TEST(PlayerClip, ThePointerShowsTheHandOverButtonsAndHidesOnRequest) {
+    // The box movie's "mc" (100..120, 60..70) with what the case's script gives it, and a
+    // button "btn" of 20 pixels at (10, 10) that the script may also change.
+    const struct {
+        const char* name;
+        std::string script;
+        ECursor over;  // the pointer over mc or btn, as the case names
+        ECursor off;   // the pointer on neither
+        const char* at = "mc";
+    } cases[] = {
+        {"a clip without handlers", "", ECursor::Arrow, ECursor::Arrow},
+        {"a button clip", SetFunction("mc", "onRelease", ""), ECursor::Hand, ECursor::Arrow},
+        {"a button clip without the hand", SetFunction("mc", "onPress", "") + Set("mc.useHandCursor", "false"),
+         ECursor::Arrow, ECursor::Arrow},
+        {"the hand turned off for every clip",
+         SetFunction("mc", "onRollOver", "") + Set("MovieClip.prototype.useHandCursor", "false"), ECursor::Arrow,
+         ECursor::Arrow},
+        {"a disabled button clip", SetFunction("mc", "onPress", "") + Set("mc.enabled", "false"), ECursor::Arrow,
+         ECursor::Arrow},
+        {"a button", "", ECursor::Hand, ECursor::Arrow, "btn"},
+        {"a button without the hand", Set("btn.useHandCursor", "false"), ECursor::Arrow, ECursor::Arrow, "btn"},
+        {"hidden", SetFunction("mc", "onPress", "") + Do("Mouse", "hide"), ECursor::None, ECursor::None},
+        {"hidden and shown again", SetFunction("mc", "onPress", "") + Do("Mouse", "hide") + Do("Mouse", "show"),
+         ECursor::Hand, ECursor::Arrow},
+    };
+    for (const auto& c : cases) {
+        CBoxMovie m;
+        CShapeBuilder s;
+        s.Rect(0, 0, 400, 400, s.AddFill(CFillW::SolidColor(playertest::Rgb(0, 0, 255))));
+        const uint16_t square = m.w.DefineShape(s, 1);
+        CPlaceW pl;
+        pl.depth = 2;
+        pl.id = m.w.DefineButton({{0x0F, square, 1, CMatrixW(), CCxformW(), {}}}, 2, {});
+        pl.name = "btn";
+        pl.hasMatrix = true;
+        pl.matrix = CMatrixW::Translate(200, 200);
+        m.w.Place(pl);
+        m.w.DoAction(CActionWriter().Asm(c.script + "stop\n"));
+        m.w.ShowFrame();
+        CRun run(m.w);
+        const bool bButton = std::string(c.at) == "btn";
+        run.player.MouseMove(bButton ? 15 : 105, bButton ? 15 : 65);
+        EXPECT_EQ(run.player.Cursor(), c.over) << c.name;
+        run.player.MouseMove(60, 40);
+        EXPECT_EQ(run.player.Cursor(), c.off) << c.name;
+    }
+    EXPECT_EQ(RunInBox(T("mc.useHandCursor")), "true\n");
+}

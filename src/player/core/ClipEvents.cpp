@@ -260,6 +260,15 @@ bool PointerMoved(CStage& stage, CClip& root, float x, float y) {
 
 bool StageResized(CStage& stage) { return RunInputScripts(stage, "Stage", "onResize"); }
 
+ECursor PointerCursor(CStage& stage) {
+    if (stage.keys.bCursorHidden) return ECursor::None;
+    // The clip the pointer was last seen over; it may have been turned off or gone since.
+    CClip* pOver = stage.input.nHoverSerial ? FindClip(stage, stage.input.nHoverSerial, false) : nullptr;
+    if (pOver && stage.pMachine && stage.pMachine->ShowsHandCursor(*pOver, pOver->HasButtonBlocks()))
+        return ECursor::Hand;
+    return ECursor::Arrow;
+}
+
 bool PointerButton(CStage& stage, CClip& root, bool bDown) {
     CInput& in = stage.input;
     if (in.bButtonDown == bDown || !stage.pMachine) return false;

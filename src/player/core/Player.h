@@ -88,8 +88,8 @@ public:
     bool SetViewSize(int w, int h);
     bool MouseButton(bool bDown);
     bool Key(bool bDown, uint16_t nCode, uint16_t nAscii);
-    // Mouse.hide() asked the pointer away.
-    bool IsCursorHidden() const { return m_stage.keys.bCursorHidden; }
+    // The pointer the movie shows over the stage now (see PointerCursor).
+    ECursor Cursor() { return PointerCursor(m_stage); }
     // Where loadVariables reads the files beside the movie from: source(name, bytes) fills
     // bytes with the file of that bare name and says whether there is one. Without a source
     // nothing is read.

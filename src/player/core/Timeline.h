@@ -333,6 +333,11 @@ bool KeyChanged(CStage& stage, CClip& root, bool bDown, uint16_t nCode, uint16_t
 // The view changed size: Stage's onResize listeners hear it.
 bool StageResized(CStage& stage);
 
+// The pointer the movie asks for where it is now: none after Mouse.hide(), the hand over a
+// button that shows it (useHandCursor), the arrow elsewhere.
+enum class ECursor : uint8_t { Arrow, Hand, None };
+ECursor PointerCursor(CStage& stage);
+
 // The name of a file beside the movie that url names: a bare file name, without a query; false
 // for anything else (a path, a drive, a scheme, a parent folder), which a saver never reads.
 bool SideFileName(const std::string& url, std::string& name);

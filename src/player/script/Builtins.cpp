@@ -596,6 +596,8 @@ void InstallBuiltins(CMachine& m) {
         {"getDepth", ClipDepth},
     };
     DefineNatives(m, m.m_pClipProto, kClip);
+    // Buttons and button clips show the hand under the pointer unless a movie turns it off.
+    m.Define(m.m_pClipProto, "useHandCursor", CValue::Bool(true));
 
     CObject* system = m.New(EObject::Object, m.m_pObjectProto);
     CObject* caps = m.New(EObject::Object, m.m_pObjectProto);

@@ -1762,18 +1762,28 @@ bool CMachine::CallHandler(IClip& clip, const std::string& name, size_t& nBudget
 static const char* const kButtonHandlers[] = {"onPress", "onRelease", "onReleaseOutside", "onRollOver",
                                               "onRollOut", "onDragOver", "onDragOut"};
 
+// A flag the player reads of a clip outside any script (enabled, useHandCursor): a getter is
+// not run for it, and only an explicit false turns it off.
+bool CMachine::FlagNotFalse(CObject* p, const char* name) {
+    const CProperty* flag = nullptr;
+    int nHops = 0;
+    for (CObject* o = p; o && !flag && nHops < 256; o = o->pProto, ++nHops) flag = o->Find(m_heap.Key(name));
+    return !flag || flag->pGetter || ToBoolean(flag->value);
+}
+
 bool CMachine::IsButton(IClip& clip, bool bHandlers) {
     auto it = m_clipObjects.find(clip.Serial());
     if (it == m_clipObjects.end()) return bHandlers;
     CObject* p = it->second;
     bool bAny = bHandlers;
     for (const char* name : kButtonHandlers) bAny = bAny || HasProperty(p, name);
-    if (!bAny) return false;
-    // enabled = false turns the button off; a getter is not run for it.
-    const CProperty* enabled = nullptr;
-    int nHops = 0;
-    for (CObject* o = p; o && !enabled && nHops < 256; o = o->pProto, ++nHops) enabled = o->Find(m_heap.Key("enabled"));
-    return !enabled || enabled->pGetter || ToBoolean(enabled->value);
+    return bAny && FlagNotFalse(p, "enabled");
+}
+
+bool CMachine::ShowsHandCursor(IClip& clip, bool bHandlers) {
+    if (!IsButton(clip, bHandlers)) return false;
+    auto it = m_clipObjects.find(clip.Serial());
+    return it == m_clipObjects.end() || FlagNotFalse(it->second, "useHandCursor");
 }
 
 bool CMachine::Broadcast(const std::string& object, const std::string& message, size_t& nBudget,

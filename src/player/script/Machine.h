@@ -69,6 +69,9 @@ public:
     // onRelease...) or bHandlers says it has some of its own (a button, on() blocks), and its
     // enabled property is not false.
     bool IsButton(IClip& clip, bool bHandlers);
+    // True when the pointer over the clip shows the hand: it answers as a button (IsButton)
+    // and its useHandCursor is not false.
+    bool ShowsHandCursor(IClip& clip, bool bHandlers);
     // The message to the listeners of the global object (Key, Mouse, Stage) that
     // addListener keeps; true when one ran.
     bool Broadcast(const std::string& object, const std::string& message, size_t& nBudget,
@@ -195,6 +198,7 @@ private:
     IClip* ResolveTarget(CFrame& f, const std::string& path);
     bool LookUp(CObject* p, const std::string& name, const CValue& self, CValue& out);
     bool HasProperty(CObject* p, const std::string& name);
+    bool FlagNotFalse(CObject* p, const char* name);
     // The value a watcher on p's property gives for v (v itself when none watches it).
     CValue Watched(CObject* p, const std::string& key, const std::string& name, CValue v);
     bool ClipMember(CObject* p, IClip* pClip, const std::string& name, CValue& out);

@@ -102,6 +102,10 @@ private:
     // After the movie's input: redraws when it changed the picture, and times the next frame.
     void OnInput(bool bChanged);
     void Redraw();
+    // The pointer over the window follows the movie's wish when it changes without the mouse
+    // moving (Mouse.hide in a frame script, a button that turns its hand off).
+    void RefreshCursor();
+    BOOL OnSetCursor(LPARAM lParam);
     void OnPaint();
     bool EnsureFrameBuffer(int w, int h);
 
@@ -117,6 +121,7 @@ private:
     int m_nFrameWidth = 0;
     int m_nFrameHeight = 0;
     bool m_bFrameStale = true;
+    player::ECursor m_eCursorShown = player::ECursor::Arrow;
 };
 
 LRESULT CALLBACK PlayerWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -246,6 +251,7 @@ void CPlayerControl::ShowMovie(const std::vector<uint8_t>& bytes, const std::str
     if (m_bSoundAllowed && !m_output.IsPlaying() && !bytes.empty())
         m_output.Start(m_playback.Player().Sound());
     Redraw();
+    RefreshCursor();
     ScheduleNextFrame();
 }
 
@@ -253,6 +259,7 @@ void CPlayerControl::OnInput(bool bChanged)
 {
     if (bChanged)
         Redraw();
+    RefreshCursor();
     // A handler the input brought may have given a still movie work to do.
     ScheduleNextFrame();
 }
@@ -266,6 +273,38 @@ void CPlayerControl::ScheduleNextFrame()
         ::KillTimer(m_hWnd, PLAYER_FRAME_TIMER_ID);
     else
         ::SetTimer(m_hWnd, PLAYER_FRAME_TIMER_ID, nDelay, nullptr);  // replaces the running one
+}
+
+void CPlayerControl::RefreshCursor()
+{
+    if (!m_hWnd || m_playback.Player().Cursor() == m_eCursorShown)
+        return;
+    POINT pt;
+    if (!::GetCursorPos(&pt) || ::WindowFromPoint(pt) != m_hWnd)
+        return;
+    // Asked as the system asks when the mouse moves, so that the wrapper in front of this
+    // window applies the saver's rule first.
+    ::SendMessageA(m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+BOOL CPlayerControl::OnSetCursor(LPARAM lParam)
+{
+    if (LOWORD(lParam) != HTCLIENT)
+        return FALSE;
+    m_eCursorShown = m_playback.Player().Cursor();
+    switch (m_eCursorShown) {
+    case player::ECursor::Hand:
+        ::SetCursor(::LoadCursorA(nullptr, IDC_HAND));
+        break;
+    case player::ECursor::None:
+        // An empty cursor, as the saver sets it: the display counter stays the saver's.
+        ::SetCursor(nullptr);
+        break;
+    case player::ECursor::Arrow:
+        ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+        break;
+    }
+    return TRUE;
 }
 
 void CPlayerControl::Redraw()
@@ -364,11 +403,16 @@ LRESULT CPlayerControl::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARA
         m_playback.SetSoundHeard(m_output.IsPlaying(), NowMs());
         if (m_playback.Tick(NowMs()))
             Redraw();
+        RefreshCursor();
         ScheduleNextFrame();
         return 0;
     case WM_PLAYER_FETCHED:
         OnFetched();
         return 0;
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wParam) == hWnd && OnSetCursor(lParam))
+            return TRUE;
+        break;
     case WM_GETDLGCODE:
         return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
     // The movie's input: what reaches this window is what the wrapper in front of it keeps
