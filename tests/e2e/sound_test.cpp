@@ -112,20 +112,21 @@ bool LoudSpan(const Recording& r, size_t& first, size_t& last)
     return found;
 }
 
-// The recording of what the savers play: Wine's audio goes through ALSA while this lives.
-class SoundRecorder {
+// The audio drivers Wine tries for the programs started while this lives ("alsa"; the empty
+// list: none, so that a program finds no sound device at all).
+class AudioDrivers {
 public:
-    SoundRecorder() : m_wav(Config().buildDir + "\\e2e-sound\\heard.wav")
+    explicit AudioDrivers(const char* pszList)
     {
         HKEY h;
         if (::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Drivers", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
                               nullptr) == ERROR_SUCCESS) {
-            ::RegSetValueExA(h, "Audio", 0, REG_SZ, reinterpret_cast<const BYTE*>("alsa"), 5);
+            m_bSet = ::RegSetValueExA(h, "Audio", 0, REG_SZ, reinterpret_cast<const BYTE*>(pszList),
+                                      static_cast<DWORD>(std::strlen(pszList) + 1)) == ERROR_SUCCESS;
             ::RegCloseKey(h);
         }
-        ::DeleteFileA(m_wav.c_str());
     }
-    ~SoundRecorder()
+    ~AudioDrivers()
     {
         HKEY h;
         if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Drivers", 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
@@ -133,6 +134,18 @@ public:
             ::RegCloseKey(h);
         }
     }
+    AudioDrivers(const AudioDrivers&) = delete;
+    AudioDrivers& operator=(const AudioDrivers&) = delete;
+    bool Set() const { return m_bSet; }
+
+private:
+    bool m_bSet = false;
+};
+
+// The recording of what the savers play: Wine's audio goes through ALSA while this lives.
+class SoundRecorder {
+public:
+    SoundRecorder() : m_wav(Config().buildDir + "\\e2e-sound\\heard.wav") { ::DeleteFileA(m_wav.c_str()); }
     // The configuration that makes the device a file is there.
     bool Ready() const
     {
@@ -149,6 +162,7 @@ public:
     bool Read(Recording& r) const { return ReadRecording(m_wav, r); }
 
 private:
+    AudioDrivers m_drivers{"alsa"};
     std::string m_wav;
 };
 
@@ -158,6 +172,37 @@ std::string ToneSaver(const std::string& dir)
     if (mp3.empty())
         return std::string();
     return MakeSaver(dir, "Tone", "--scale-mode 2 --loop 0 --key-mode 1 --mouse-ends-saver 0", ToneMovie(mp3));
+}
+
+// Red, green and blue frames at four a second, each with a quarter second of its main
+// timeline's stream (a quiet hum, uncompressed), looping: where the frames follow the sound,
+// the colours on screen show that its time passes.
+std::vector<uint8_t> StreamedColoursMovie()
+{
+    swfwriter::CSwfWriter w(64, 48, 4, 8);
+    const uint16_t nPerFrame = 44100 / 4;
+    w.SoundStreamHead({3, 3, true, false}, nPerFrame);
+    std::vector<uint8_t> block;
+    for (uint16_t i = 0; i < nPerFrame; ++i) {
+        const int16_t v = static_cast<int16_t>(std::lround(2000 * std::sin(i * 2 * 3.141592653589793 * 220 / 44100)));
+        block.push_back(static_cast<uint8_t>(v & 0xFF));
+        block.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    }
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF};
+    for (size_t i = 0; i < 3; ++i) {
+        swfwriter::CShapeBuilder shape;
+        const uint32_t rgb = colours[i];
+        shape.Rect(0, 0, 64 * 20, 48 * 20,
+                   shape.AddFill(swfwriter::CFillW::SolidColor(
+                       {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255})));
+        const uint16_t id = w.DefineShape(shape);
+        if (i > 0)
+            w.Remove(1);
+        w.Place(1, id, swfwriter::CMatrixW{});
+        w.SoundStreamBlock(block);
+        w.ShowFrame();
+    }
+    return w.Finish();
 }
 
 class SoundTest : public ::testing::Test {
@@ -231,4 +276,35 @@ TEST_F(SoundTest, ThePreviewIsSilent)
     EXPECT_FALSE(WaitUntil([&] { return recorder.Exists(); }, 3000)) << "the preview opened the sound device";
     ::DestroyWindow(parent);
     EXPECT_TRUE(p.WaitExit(10000));
+}
+
+TEST_F(SoundTest, WithoutASoundDeviceTheMoviePlaysOnAndAKeyEndsIt)
+{
+    AudioDrivers none("");
+    ASSERT_TRUE(none.Set());
+    // What the saver will find, as this process finds it: its first look at the devices is now.
+    HMODULE hWinmm = ::LoadLibraryA("winmm.dll");
+    ASSERT_NE(nullptr, hWinmm);
+    using NumDevsFn = UINT(WINAPI*)();
+    const auto numDevs = reinterpret_cast<NumDevsFn>(::GetProcAddress(hWinmm, "waveOutGetNumDevs"));
+    ASSERT_NE(nullptr, numDevs);
+    EXPECT_EQ(0u, numDevs()) << "a sound device is still there";
+    const std::string dir = FreshDir("sound_no_device");
+    const std::string scr =
+        MakeSaver(dir, "Mute", "--scale-mode 2 --loop 1 --key-mode 1 --mouse-ends-saver 0", StreamedColoursMovie());
+    Process p;
+    ASSERT_TRUE(p.Start(scr, "/s"));
+    HWND hWnd = WaitForTopWindow(p.Pid(), 15000);
+    ASSERT_NE(nullptr, hWnd);
+    const int x = ::GetSystemMetrics(SM_CXSCREEN) / 2, y = ::GetSystemMetrics(SM_CYSCREEN) / 2;
+    // Every colour shows, in the movie's order, twice round: the frames follow the sound's time
+    // though nothing hears it.
+    const COLORREF order[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+    for (int n = 0; n < 6; ++n)
+        ASSERT_TRUE(WaitUntil([&] { return ScreenPixel(x, y) == order[n % 3]; }, 5000)) << "frame " << n % 3 + 1;
+    SaveScreenshot("sound_no_device", hWnd);
+    ASSERT_TRUE(PressKeyIn(hWnd, 'Q'));
+    DWORD code = 1;
+    ASSERT_TRUE(p.WaitExit(10000, &code));
+    EXPECT_EQ(0u, code);
 }

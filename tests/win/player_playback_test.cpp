@@ -153,4 +153,55 @@ TEST(PlayerSoundClockTest, FramesFollowTheStreamHeardOrNot)
     EXPECT_EQ(2u, heard.Player().GetCurrentFrame());
 }
 
+// One frame that stops, and a script that starts a sound of 2000 samples (45 ms at 44.1 kHz)
+// whose end it traces: the movie never changes frame, yet the sound's time must pass.
+std::vector<uint8_t> StillMovieWithSound()
+{
+    swfwriter::CSwfWriter w(20, 10, 10);
+    const std::vector<uint8_t> samples(2 * 2000, 0x10);
+    w.ExportAssets(w.DefineSound({3, 3, true, false}, 2000, samples), "tone");
+    w.DoAction(swfwriter::CActionWriter().Asm(R"(
+        stop
+        push "tone", 1, 0, "Sound"
+        newobject
+        storeregister 1
+        push "attachSound"
+        callmethod
+        pop
+        push r:1, "onSoundComplete"
+        function () END
+        push "done"
+        trace
+      END:
+        setmember
+        push 0, r:1, "start"
+        callmethod
+        pop
+    )"));
+    w.ShowFrame();
+    return w.Finish();
+}
+
+TEST(PlayerSoundClockTest, AStillMovieTicksWhileItsSoundPlaysHeardOrNot)
+{
+    const auto movie = StillMovieWithSound();
+    for (bool bHeard : {false, true}) {
+        CPlayback playback{nullptr};
+        std::string traced;
+        playback.Player().SetTraceSink([&](const std::string& s) { traced += s + "\n"; });
+        ASSERT_EQ(player::ELoadError::None, playback.Load(movie.data(), movie.size(), 1000));
+        playback.SetSoundHeard(bHeard, 1000);
+        ASSERT_TRUE(playback.Player().IsStatic());
+        EXPECT_EQ(100u, playback.NextTickDelay(1000)) << bHeard << ": the sound's time is to pass";
+        if (bHeard) {
+            // The device takes a tenth of a second meanwhile.
+            std::vector<int16_t> taken(2 * 4410);
+            playback.Player().Sound().Mixer().Mix(taken.data(), 4410);
+        }
+        playback.Tick(1100);
+        EXPECT_EQ("done\n", traced) << bHeard;
+        EXPECT_EQ(CPlayback::NO_TICK, playback.NextTickDelay(1100)) << bHeard << ": nothing is left to happen";
+    }
+}
+
 }  // namespace

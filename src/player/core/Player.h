@@ -71,6 +71,7 @@ public:
     int StreamFramesDue();
     // What the movie sounds like: the platform's output pulls it from Sound().Mixer().
     sound::CSoundPlayer& Sound() { return m_sound; }
+    const sound::CSoundPlayer& Sound() const { return m_sound; }
 
     // True when Advance() would change nothing, now and ever after: everything is stopped or
     // has one frame. The shell can then stop its timer.

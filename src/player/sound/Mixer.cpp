@@ -187,6 +187,11 @@ size_t CMixer::ChannelCount() const {
     return m_channels.size();
 }
 
+bool CMixer::IsIdle() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_channels.empty() && m_ended.empty();
+}
+
 void CMixer::SetTransform(uint32_t nOwner, const CSoundTransform& t) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_transforms[nOwner] = t;

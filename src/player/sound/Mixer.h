@@ -68,6 +68,8 @@ public:
     uint64_t SourcePosition(uint32_t nChannel) const;
     uint64_t OutputPosition(uint32_t nChannel) const;
     size_t ChannelCount() const;
+    // No channel plays and no end waits to be taken.
+    bool IsIdle() const;
 
     // Owner 0 is the whole movie.
     void SetTransform(uint32_t nOwner, const CSoundTransform& t);

@@ -34,6 +34,7 @@ public:
     void SetLibrary(const CSoundLibrary* pLibrary, const std::map<std::string, uint16_t>* pExports = nullptr,
                     std::string strBase = std::string());
     CMixer& Mixer() { return m_mixer; }
+    const CMixer& Mixer() const { return m_mixer; }
     // Output frames that the platform has taken from the mixer but not yet played.
     void SetOutputLatency(uint32_t nFrames) { m_nLatency = nFrames; }
 

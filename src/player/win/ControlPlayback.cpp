@@ -84,10 +84,10 @@ void CPlayback::MixUnheard(uint64_t nNowMs)
 
 void CPlayback::SetLoop(bool bLoop, uint64_t nNowMs)
 {
-    const bool bWasStatic = m_player.IsStatic();
+    const bool bWasIdle = IsIdle();
     m_player.SetLoop(bLoop);
     // The clock stood still with the movie; frames missed meanwhile are not owed.
-    if (bWasStatic && !m_player.IsStatic())
+    if (bWasIdle && !IsIdle())
         m_clock.Start(nNowMs, m_player.GetFrameRate());
 }
 
@@ -100,14 +100,14 @@ bool CPlayback::Tick(uint64_t nNowMs)
     // While the main timeline streams sound, its frames follow the sound; when rendering
     // falls behind, frames are run without being shown, and the sound plays on.
     const int nStream = m_player.StreamFramesDue();
-    for (uint32_t n = nStream >= 0 ? uint32_t(nStream) : nClock; n > 0 && !m_player.IsStatic(); --n)
+    for (uint32_t n = nStream >= 0 ? uint32_t(nStream) : nClock; n > 0 && !IsIdle(); --n)
         bChanged |= m_player.Advance();
     return bChanged;
 }
 
 uint32_t CPlayback::NextTickDelay(uint64_t nNowMs) const
 {
-    return m_player.IsStatic() ? NO_TICK : m_clock.MsUntilNext(nNowMs);
+    return IsIdle() ? NO_TICK : m_clock.MsUntilNext(nNowMs);
 }
 
 }  // namespace player

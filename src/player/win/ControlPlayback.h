@@ -25,7 +25,8 @@ EScaleMode ScaleModeOfProperty(long nValue);
 
 // A CPlayer played against a millisecond clock. The shell calls Tick when its timer fires,
 // redraws when Tick says so, and re-arms the timer for NextTickDelay, or stops it at NO_TICK:
-// a movie that can no longer change costs nothing between frames.
+// a movie that can no longer change costs nothing between frames. While a sound plays the
+// ticks go on, still movie or not: its time passes, and its end reaches onSoundComplete.
 class CPlayback {
 public:
     static constexpr uint32_t NO_TICK = 0xFFFFFFFFu;
@@ -50,9 +51,9 @@ public:
     template <typename Fn>
     bool Input(uint64_t nNowMs, Fn fn)
     {
-        const bool bWasStatic = m_player.IsStatic();
+        const bool bWasIdle = IsIdle();
         const bool bChanged = fn(m_player);
-        if (bWasStatic && !m_player.IsStatic())
+        if (bWasIdle && !IsIdle())
             m_clock.Start(nNowMs, m_player.GetFrameRate());
         return bChanged;
     }
@@ -61,6 +62,8 @@ public:
     const CPlayer& Player() const { return m_player; }
 
 private:
+    // Nothing will change any more: the movie is static and no sound plays or has ended unheard of.
+    bool IsIdle() const { return m_player.IsStatic() && m_player.Sound().Mixer().IsIdle(); }
     void MixUnheard(uint64_t nNowMs);
 
     CPlayer m_player;
