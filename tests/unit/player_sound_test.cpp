@@ -729,4 +729,73 @@ TEST(SoundObject, StopAllSoundsSilencesTheMovie) {
     EXPECT_EQ(out[2 * (4410 + 10)], 0);
 }
 
+// A Sound object made for a clip sets the sound of that clip and of the clips inside it; one
+// made without a target sets every sound. Targets are clips or their paths.
+TEST(SoundObject, ATargetsTransformReachesItsClipAndTheClipsInside) {
+    // The stage holds "a", which holds "c", and "b" beside it.
+    const auto clip = [](const std::string& path) {
+        const size_t dot = path.find('.');
+        return "push \"" + path.substr(0, dot) + "\"\ngetvariable\n" +
+               (dot == std::string::npos ? "" : "push \"" + path.substr(dot + 1) + "\"\ngetmember\n");
+    };
+    const auto string = [](const std::string& path) { return "push \"" + path + "\"\n"; };
+    // var = new Sound(target), target pushed by the given code; none for the global object.
+    const auto make = [](const std::string& var, const std::string& target) {
+        return "push \"" + var + "\"\n" + target + "push " + (target.empty() ? "0" : "1") +
+               ", \"Sound\"\nnewobject\nsetvariable\n";
+    };
+    const auto call = [](const std::string& var, const std::string& method, const std::string& arg) {
+        return "push " + (arg.empty() ? "" : arg + ", ") + (arg.empty() ? "0" : "1") + ", \"" + var +
+               "\"\ngetvariable\npush \"" + method + "\"\ncallmethod\npop\n";
+    };
+    const struct {
+        const char* name;
+        std::string player;   // the target of the object that starts the tone
+        std::string mixer;    // the target of the object that sets the volume to 50, or stops
+        const char* method;   // setVolume or stop
+        double fLevel;        // of the tone, heard
+    } cases[] = {
+        {"the clip's own", clip("a.c"), clip("a.c"), "setVolume", 0.5},
+        {"a clip inside", clip("a.c"), clip("a"), "setVolume", 0.5},
+        {"a clip beside", clip("a.c"), clip("b"), "setVolume", 1},
+        {"the clip around it is not inside", clip("a"), clip("a.c"), "setVolume", 1},
+        {"the global object reaches every clip", clip("a.c"), "", "setVolume", 0.5},
+        {"a clip does not reach the movie's own", "", clip("a"), "setVolume", 1},
+        {"slash path", string("/a/c"), string("/a"), "setVolume", 0.5},
+        {"dot path", string("_root.a.c"), string("a"), "setVolume", 0.5},
+        {"a path that names nothing is global", clip("b"), string("nowhere"), "setVolume", 0.5},
+        {"stop inside", clip("a.c"), clip("a"), "stop", 0},
+        {"stop beside", clip("a.c"), clip("b"), "stop", 1},
+    };
+    for (const auto& c : cases) {
+        CSwfWriter w(10, 10, 10);
+        const uint16_t id = w.DefineSound({3, 3, true, false}, 8820, Le16(std::vector<int16_t>(8820, kLevel)));
+        w.ExportAssets(id, "tone");
+        CTimelineWriter empty;
+        empty.ShowFrame();
+        const uint16_t leaf = w.DefineSprite(empty);
+        CTimelineWriter around;
+        CPlaceW inner;
+        inner.id = leaf;
+        inner.name = "c";
+        around.Place(inner);
+        around.ShowFrame();
+        CPlaceW a;
+        a.id = w.DefineSprite(around);
+        a.name = "a";
+        w.Place(a);
+        CPlaceW b;
+        b.depth = 2;
+        b.id = leaf;
+        b.name = "b";
+        w.Place(b);
+        const std::string mix = std::string(c.method) == "stop" ? call("m", "stop", "") : call("m", "setVolume", "50");
+        w.DoAction(CActionWriter().Asm(make("p", c.player) + call("p", "attachSound", "\"tone\"") + call("p", "start", "") +
+                                       make("m", c.mixer) + mix));
+        w.ShowFrame();
+        const std::vector<int16_t> out = Hear(w, 1);
+        EXPECT_NEAR(out[2 * 100], c.fLevel * kLevel, 1) << c.name;
+    }
+}
+
 }  // namespace

@@ -9,6 +9,20 @@
 
 namespace player::script {
 
+void DefineGetter(CMachine& m, CObject* p, const std::string& name, NativeFn getter, NativeFn setter) {
+    m.Define(p, name, CValue());
+    // A heap already full at start-up leaves the property out rather than the player.
+    CProperty* prop = m.Heap().FindOwn(p, name);
+    if (!prop) return;
+    prop->pGetter = m.NewNative(getter);
+    if (setter) prop->pSetter = m.NewNative(setter);
+}
+
+IClip* TargetClip(CMachine& m, const CValue& target) {
+    if (target.IsObject()) return m.ClipOf(target.p);
+    return target.IsUndefined() ? nullptr : m.ResolveClipPath(m.Host().Root(), m.ToString(target));
+}
+
 namespace {
 
 // ---- Object ----
@@ -488,11 +502,6 @@ CValue ClipBytes(CMachine& m, const CValue& self, std::vector<CValue>&) {
 
 CValue ScreenWidth(CMachine& m, const CValue&, std::vector<CValue>&) { return CValue::Num(m.Host().ScreenWidth()); }
 CValue ScreenHeight(CMachine& m, const CValue&, std::vector<CValue>&) { return CValue::Num(m.Host().ScreenHeight()); }
-
-void DefineGetter(CMachine& m, CObject* p, const std::string& name, NativeFn getter) {
-    m.Define(p, name, CValue());
-    m.Heap().FindOwn(p, name)->pGetter = m.NewNative(getter);
-}
 
 CValue ClipDuplicate(CMachine& m, const CValue& self, std::vector<CValue>& args) {
     IClip* p = SelfClip(m, self);

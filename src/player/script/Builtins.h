@@ -13,6 +13,12 @@ inline const CValue& Arg(const std::vector<CValue>& args, size_t i) {
 
 // The object a method was called on, when it is an object.
 inline CObject* SelfObject(const CValue& self) { return self.IsObject() ? self.p : nullptr; }
+// A property that runs getter when read (and setter, when given, when set), hidden from
+// for..in as the built-ins' properties are.
+void DefineGetter(CMachine& m, CObject* p, const std::string& name, NativeFn getter, NativeFn setter = nullptr);
+// The clip a constructor's target names (Color, Sound): a clip, or a path from the main
+// timeline; null for anything else.
+IClip* TargetClip(CMachine& m, const CValue& target);
 
 struct CNativeW {
     const char* name;

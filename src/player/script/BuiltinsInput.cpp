@@ -9,13 +9,6 @@ namespace player::script {
 
 namespace {
 
-void DefineGetterSetter(CMachine& m, CObject* p, const std::string& name, NativeFn getter, NativeFn setter) {
-    m.Define(p, name, CValue());
-    CProperty* prop = m.Heap().FindOwn(p, name);
-    prop->pGetter = m.NewNative(getter);
-    if (setter) prop->pSetter = m.NewNative(setter);
-}
-
 // ---- Key ----
 
 uint32_t KeyCodeArg(CMachine& m, const std::vector<CValue>& args) {
@@ -128,9 +121,7 @@ IClip* ColorTarget(CMachine& m, const CValue& self) {
 CValue ColorCtor(CMachine& m, const CValue& self, std::vector<CValue>& args) {
     CObject* p = SelfObject(self);
     if (!p || !m.IsConstructing()) return CValue();
-    const CValue& target = Arg(args, 0);
-    IClip* pClip = target.IsObject() ? m.ClipOf(target.p) : nullptr;
-    if (!pClip && !target.IsUndefined()) pClip = m.ResolveClipPath(m.Host().Root(), m.ToString(target));
+    IClip* pClip = TargetClip(m, Arg(args, 0));
     // The target by serial: a colour object whose clip has gone changes nothing.
     if (pClip) p->nClip = pClip->Serial();
     return CValue();
@@ -226,10 +217,10 @@ void InstallInput(CMachine& m) {
     DefineNatives(m, Broadcaster(m, "Mouse"), kMouse);
 
     CObject* stage = Broadcaster(m, "Stage");
-    DefineGetterSetter(m, stage, "width", StageWidth, nullptr);
-    DefineGetterSetter(m, stage, "height", StageHeight, nullptr);
-    DefineGetterSetter(m, stage, "scaleMode", StageScaleMode, SetStageScaleMode);
-    DefineGetterSetter(m, stage, "align", StageAlign, SetStageAlign);
+    DefineGetter(m, stage, "width", StageWidth);
+    DefineGetter(m, stage, "height", StageHeight);
+    DefineGetter(m, stage, "scaleMode", StageScaleMode, SetStageScaleMode);
+    DefineGetter(m, stage, "align", StageAlign, SetStageAlign);
 
     static const CNativeW kSelection[] = {{"getFocus", GetFocus}, {"setFocus", SetFocus}};
     DefineNatives(m, Broadcaster(m, "Selection"), kSelection);

@@ -39,8 +39,8 @@ void Play(CMachine& m, ISoundHost& host, CObject* p, uint32_t nSound, double fOf
 CValue SoundCtor(CMachine& m, const CValue& self, std::vector<CValue>& args) {
     CObject* p = SelfObject(self);
     if (!p || !m.IsConstructing()) return CValue();
-    const CValue& target = Arg(args, 0);
-    IClip* pClip = target.IsObject() ? m.ClipOf(target.p) : nullptr;
+    // Without a target the object is the whole movie's; a target that names no clip, too.
+    IClip* pClip = TargetClip(m, Arg(args, 0));
     p->nClip = pClip ? pClip->Serial() : 0;
     Keep(p, 0, 0);
     return self;
@@ -175,14 +175,6 @@ CValue Position(CMachine& m, const CValue& self, std::vector<CValue>&) {
 CValue StopAllSounds(CMachine& m, const CValue&, std::vector<CValue>&) {
     if (ISoundHost* pHost = Host(m)) pHost->StopAllSounds();
     return CValue();
-}
-
-void DefineGetter(CMachine& m, CObject* p, const char* name, NativeFn fn) {
-    CHeap& heap = m.Heap();
-    if (!heap.SetOwn(p, name, CValue())) return;
-    CProperty* prop = heap.FindOwn(p, name);
-    prop->pGetter = m.NewNative(fn);
-    prop->nFlags |= PROP_DONT_ENUM;
 }
 
 }  // namespace

@@ -227,13 +227,15 @@ void CMixer::Mix(int16_t* pOut, size_t nFrames) {
 }
 
 void CMixer::MixChannel(CChannel& c, int32_t* pAcc, size_t nFrames) {
-    // The owner's transform inside the movie's.
+    // The owner's transform inside those of the clips around it, inside the movie's.
     auto itMovie = m_transforms.find(0);
     CSoundTransform t = itMovie == m_transforms.end() ? CSoundTransform() : itMovie->second;
-    if (c.params.nOwner) {
-        auto it = m_transforms.find(c.params.nOwner);
+    auto inside = [&](uint32_t nOwner) {
+        auto it = nOwner ? m_transforms.find(nOwner) : m_transforms.end();
         if (it != m_transforms.end()) t = Compose(t, it->second);
-    }
+    };
+    for (auto it = c.params.outer.rbegin(); it != c.params.outer.rend(); ++it) inside(*it);
+    inside(c.params.nOwner);
     const float fLL = t.ll * t.fVolume, fLR = t.lr * t.fVolume, fRL = t.rl * t.fVolume, fRR = t.rr * t.fVolume;
     const std::vector<CEnvelopePoint>& env = c.params.envelope;
     for (size_t i = 0; i < nFrames; ++i) {

@@ -45,6 +45,9 @@ struct CSoundTransform {
 
 struct CChannelParams {
     uint32_t nOwner = 0;     // whose transform applies besides the movie's (0: the movie's only)
+    // The clips around the owner, innermost first: their transforms apply too, as a Sound
+    // object made for a clip sets the sound of everything inside it.
+    std::vector<uint32_t> outer;
     uint16_t nSoundId = 0;   // the sound character, for sync stop and no-multiple; 0 for none
     std::vector<CEnvelopePoint> envelope;
 };

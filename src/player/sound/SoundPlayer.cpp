@@ -91,17 +91,26 @@ std::shared_ptr<const CPcm> CSoundPlayer::Decoded(uint32_t nSound) {
     return pPcm;
 }
 
+CChannelParams CSoundPlayer::ParamsFor(uint32_t nOwner) const {
+    CChannelParams params;
+    params.nOwner = nOwner;
+    // Bounded as the display tree is deep.
+    for (uint32_t n = nOwner; m_parentOf && n && params.outer.size() < 256;)
+        if ((n = m_parentOf(n)) != 0) params.outer.push_back(n);
+    return params;
+}
+
 uint32_t CSoundPlayer::Play(uint32_t nSound, const CSoundInfo& info, uint32_t nOwner, size_t nStartFrame) {
     std::shared_ptr<const CPcm> pPcm = Decoded(nSound);
     if (!pPcm) return 0;
-    CChannelParams params;
-    params.nOwner = nOwner;
+    CChannelParams params = ParamsFor(nOwner);
     params.nSoundId = nSound < FIRST_FILE_HANDLE ? uint16_t(nSound) : 0;
     params.envelope = info.envelope;
+    std::vector<uint32_t> outer = params.outer;
     const uint32_t nChannel =
         m_mixer.Play(MakePcmSource(pPcm, info.bHasIn ? info.nIn : 0, info.bHasOut ? info.nOut : 0, info.nLoops, nStartFrame),
                      std::move(params));
-    if (nChannel) m_started[nChannel] = {nSound, nOwner};
+    if (nChannel) m_started[nChannel] = {nSound, nOwner, std::move(outer)};
     return nChannel;
 }
 
@@ -143,9 +152,7 @@ void CSoundPlayer::StreamFrame(uint32_t nClip, const std::shared_ptr<const CStre
     s.pDef = pStream;
     s.nFirst = nBlock;
     s.nLastFrame = nFrame;
-    CChannelParams params;
-    params.nOwner = nClip;
-    s.nChannel = m_mixer.Play(MakeStreamSource(std::make_unique<CStreamDecoder>(pStream, nBlock, m_pMp3)), params);
+    s.nChannel = m_mixer.Play(MakeStreamSource(std::make_unique<CStreamDecoder>(pStream, nBlock, m_pMp3)), ParamsFor(nClip));
     // A stream that finds no channel is not heard, and the clock leads its frames.
     if (s.nChannel) m_streams[nClip] = std::move(s);
     else if (it != m_streams.end()) m_streams.erase(it);
@@ -232,7 +239,10 @@ uint32_t CSoundPlayer::StartSound(uint32_t nSound, double fOffsetSec, uint32_t n
 
 void CSoundPlayer::StopSounds(uint32_t nSound, uint32_t nOwner) {
     for (auto it = m_started.begin(); it != m_started.end();) {
-        if ((!nSound || it->second.nSound == nSound) && (!nOwner || it->second.nOwner == nOwner)) {
+        const CStarted& s = it->second;
+        // A clip's Sound object stops the sounds of the clips inside it as well.
+        const bool bOwned = !nOwner || s.nOwner == nOwner || std::find(s.outer.begin(), s.outer.end(), nOwner) != s.outer.end();
+        if ((!nSound || s.nSound == nSound) && bOwned) {
             m_mixer.Stop(it->first);
             it = m_started.erase(it);
         } else {

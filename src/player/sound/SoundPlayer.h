@@ -5,6 +5,7 @@
 // all play into. The timelines call it on the player's thread; the platform's output pulls
 // Mixer().Mix from its own.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ public:
     // trailing separator).
     void SetLibrary(const CSoundLibrary* pLibrary, const std::map<std::string, uint16_t>* pExports = nullptr,
                     std::string strBase = std::string());
+    // Which clip holds a clip (0: none), by serial, so that a clip's Sound object reaches the
+    // sounds of the clips inside it. Without it each clip's sounds are its own only.
+    void SetParentLookup(std::function<uint32_t(uint32_t)> parentOf) { m_parentOf = std::move(parentOf); }
     CMixer& Mixer() { return m_mixer; }
     const CMixer& Mixer() const { return m_mixer; }
     // Output frames that the platform has taken from the mixer but not yet played.
@@ -76,12 +80,16 @@ private:
     struct CStarted {
         uint32_t nSound;
         uint32_t nOwner;
+        std::vector<uint32_t> outer;  // the clips around the owner, innermost first
     };
 
     std::shared_ptr<const CPcm> Decoded(uint32_t nSound);
+    // The owner's params: the clips around it, and none for the movie's own sounds.
+    CChannelParams ParamsFor(uint32_t nOwner) const;
     uint32_t Play(uint32_t nSound, const CSoundInfo& info, uint32_t nOwner, size_t nStartFrame);
 
     IMp3Decoder* m_pMp3;
+    std::function<uint32_t(uint32_t)> m_parentOf;
     const CSoundLibrary* m_pLibrary = nullptr;
     const std::map<std::string, uint16_t>* m_pExports = nullptr;
     std::string m_strBase;
