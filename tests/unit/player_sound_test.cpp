@@ -527,6 +527,22 @@ CSwfWriter StreamMovie() {
     return w;
 }
 
+// The same stream in a sprite on a main timeline of one frame that stops: the sprite's frames
+// follow it as the main timeline's would.
+CSwfWriter SpriteStreamMovie() {
+    CSwfWriter w(10, 10, 10);
+    CTimelineWriter sprite;
+    sprite.SoundStreamHead({3, 3, true, false}, 4410);
+    for (int f = 0; f < 20; ++f) {
+        sprite.SoundStreamBlock(Le16(std::vector<int16_t>(4410, int16_t(1000 * f))));
+        sprite.ShowFrame();
+    }
+    w.Place(1, w.DefineSprite(sprite), CMatrixW());
+    w.DoAction(CActionWriter().Asm("stop"));
+    w.ShowFrame();
+    return w;
+}
+
 struct CStreamTimingCase {
     const char* name;
     size_t nChunk;                       // samples the output takes at a time
@@ -537,19 +553,21 @@ class StreamTiming : public ::testing::TestWithParam<CStreamTimingCase> {};
 
 TEST_P(StreamTiming, FramesFollowTheSound) {
     const CStreamTimingCase& c = GetParam();
-    CPlayer p;
-    playertest::Load(p, StreamMovie());
-    std::vector<int16_t> buf(2 * c.nChunk);
-    std::vector<int> due;
-    for (size_t i = 0; i < c.framesDue.size(); ++i) {
-        p.Sound().Mixer().Mix(buf.data(), c.nChunk);
-        // The sound never waits for the frames: each take holds the stream's next samples.
-        EXPECT_EQ(buf[0], 1000 * int(i * c.nChunk / 4410)) << "take " << i;
-        const int n = p.StreamFramesDue();
-        due.push_back(n);
-        for (int k = 0; k < n; ++k) p.Advance();
+    for (bool bInSprite : {false, true}) {
+        CPlayer p;
+        playertest::Load(p, bInSprite ? SpriteStreamMovie() : StreamMovie());
+        std::vector<int16_t> buf(2 * c.nChunk);
+        std::vector<int> due;
+        for (size_t i = 0; i < c.framesDue.size(); ++i) {
+            p.Sound().Mixer().Mix(buf.data(), c.nChunk);
+            // The sound never waits for the frames: each take holds the stream's next samples.
+            EXPECT_EQ(buf[0], 1000 * int(i * c.nChunk / 4410)) << "take " << i << " in sprite " << bInSprite;
+            const int n = p.StreamFramesDue();
+            due.push_back(n);
+            for (int k = 0; k < n; ++k) p.Advance();
+        }
+        EXPECT_EQ(due, c.framesDue) << "in sprite " << bInSprite;
     }
-    EXPECT_EQ(due, c.framesDue);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreamTiming,

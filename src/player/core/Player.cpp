@@ -97,8 +97,18 @@ bool CPlayer::Advance() {
 int CPlayer::StreamFramesDue() {
     uint32_t nFrame = 0;
     bool bPlayedOut = false;
-    if (!m_pRoot || !m_pRoot->IsPlaying() || !m_sound.StreamFrameNow(m_pRoot->Serial(), nFrame, bPlayedOut)) return -1;
-    if (nFrame > m_pRoot->Frame()) return int(std::min<uint32_t>(nFrame - m_pRoot->Frame(), 1000));
+    if (!m_pRoot) return -1;
+    // The main timeline's stream leads; without one, the stream a clip started first does:
+    // every timeline moves on the same tick, so the ticks follow it, as in the reference player.
+    const CClip* pClip = m_pRoot.get();
+    if (!m_sound.StreamFrameNow(pClip->Serial(), nFrame, bPlayedOut)) {
+        uint32_t nClip = 0;
+        auto it = m_sound.LeadingStream(nClip) ? m_stage.clips.find(nClip) : m_stage.clips.end();
+        if (it == m_stage.clips.end() || !m_sound.StreamFrameNow(nClip, nFrame, bPlayedOut)) return -1;
+        pClip = it->second;
+    }
+    if (!pClip->IsPlaying()) return -1;
+    if (nFrame > pClip->Frame()) return int(std::min<uint32_t>(nFrame - pClip->Frame(), 1000));
     // Once its stream has played out and the frames have caught up, the clock leads again.
     return bPlayedOut ? -1 : 0;
 }

@@ -65,9 +65,10 @@ public:
     // Runs one frame of every timeline and the scripts it triggers; true when anything moved
     // to another frame (the picture may have changed).
     bool Advance();
-    // While the main timeline streams sound its frames follow the stream: how many frames it
-    // is behind the sound now (0: the sound has not reached the next frame yet); -1 when no
-    // stream plays and the frame clock decides.
+    // While a timeline streams sound the frames follow the stream (the main timeline's, else
+    // the clip's whose stream started first): how many frames that timeline is behind the
+    // sound now (0: the sound has not reached the next frame yet); -1 when no stream plays
+    // and the frame clock decides.
     int StreamFramesDue();
     // What the movie sounds like: the platform's output pulls it from Sound().Mixer().
     sound::CSoundPlayer& Sound() { return m_sound; }

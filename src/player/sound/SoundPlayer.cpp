@@ -158,6 +158,16 @@ void CSoundPlayer::StreamFrame(uint32_t nClip, const std::shared_ptr<const CStre
     else if (it != m_streams.end()) m_streams.erase(it);
 }
 
+bool CSoundPlayer::LeadingStream(uint32_t& nClip) const {
+    uint32_t nFirstChannel = 0;
+    for (const auto& [nOwner, s] : m_streams)
+        if (!nFirstChannel || s.nChannel < nFirstChannel) {
+            nFirstChannel = s.nChannel;
+            nClip = nOwner;
+        }
+    return nFirstChannel != 0;
+}
+
 void CSoundPlayer::StopStream(uint32_t nClip) {
     auto it = m_streams.find(nClip);
     if (it == m_streams.end()) return;

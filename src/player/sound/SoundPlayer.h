@@ -54,6 +54,8 @@ public:
     // The frame of its timeline that a clip's stream plays now; false when it has none. A
     // stream that has played out (bPlayedOut) is at the frame after its last block.
     bool StreamFrameNow(uint32_t nClip, uint32_t& nFrame, bool& bPlayedOut);
+    // The clip whose stream started first of those playing; false when none plays.
+    bool LeadingStream(uint32_t& nClip) const;
     // The channels that ended since the last call (for onSoundComplete).
     std::vector<uint32_t> TakeEnded();
 
