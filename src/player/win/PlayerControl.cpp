@@ -121,7 +121,7 @@ private:
     int m_nFrameWidth = 0;
     int m_nFrameHeight = 0;
     bool m_bFrameStale = true;
-    player::ECursor m_eCursorShown = player::ECursor::Arrow;
+    player::ECursor m_eCursorAsked = player::ECursor::Arrow;
 };
 
 LRESULT CALLBACK PlayerWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -277,8 +277,11 @@ void CPlayerControl::ScheduleNextFrame()
 
 void CPlayerControl::RefreshCursor()
 {
-    if (!m_hWnd || m_playback.Player().Cursor() == m_eCursorShown)
+    const player::ECursor eWish = m_playback.Player().Cursor();
+    if (!m_hWnd || eWish == m_eCursorAsked)
         return;
+    // Asked once per change: where the saver's rule keeps its own cursor, the wish stays unmet.
+    m_eCursorAsked = eWish;
     POINT pt;
     if (!::GetCursorPos(&pt) || ::WindowFromPoint(pt) != m_hWnd)
         return;
@@ -291,8 +294,8 @@ BOOL CPlayerControl::OnSetCursor(LPARAM lParam)
 {
     if (LOWORD(lParam) != HTCLIENT)
         return FALSE;
-    m_eCursorShown = m_playback.Player().Cursor();
-    switch (m_eCursorShown) {
+    m_eCursorAsked = m_playback.Player().Cursor();
+    switch (m_eCursorAsked) {
     case player::ECursor::Hand:
         ::SetCursor(::LoadCursorA(nullptr, IDC_HAND));
         break;
@@ -410,6 +413,10 @@ LRESULT CPlayerControl::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARA
         OnFetched();
         return 0;
     case WM_SETCURSOR:
+        // The control shows the movie's pointer itself, as the Flash control does: the default
+        // handling would ask the saver window first, whose policy empties the cursor and leaves
+        // the rest to this window's class arrow. The wrapper in front has applied the saver's
+        // own rule by now.
         if (reinterpret_cast<HWND>(wParam) == hWnd && OnSetCursor(lParam))
             return TRUE;
         break;
