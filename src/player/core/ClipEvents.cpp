@@ -136,6 +136,10 @@ bool RunQueue(CStage& stage, size_t& nBudget) {
         if (stage.queue.empty()) break;
         const CQueued q = std::move(stage.queue.front());
         stage.queue.pop_front();
+        if (q.nField) {
+            bRan |= RunFieldEvent(stage, q, nBudget);
+            continue;
+        }
         CClip* pClip = FindClip(stage, q.nSerial, q.nEvent != 0);
         if (!pClip) continue;
         if (q.pScript) {

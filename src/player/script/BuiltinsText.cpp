@@ -48,6 +48,7 @@ const struct {
     {"variable", EFieldProperty::Variable, EKind::String},
     {"textWidth", EFieldProperty::TextWidth, EKind::Number},
     {"textHeight", EFieldProperty::TextHeight, EKind::Number},
+    {"restrict", EFieldProperty::Restrict, EKind::String},
     {"_x", EFieldProperty::X, EKind::Number},
     {"_y", EFieldProperty::Y, EKind::Number},
     {"_xscale", EFieldProperty::XScale, EKind::Number},
@@ -88,7 +89,7 @@ const char* const kAlignNames[] = {"left", "right", "center", "justify"};
 CFormatSpec SpecOf(CMachine& m, const CValue& format) {
     CFormatSpec s;
     if (!format.IsObject()) return s;
-    auto get = [&](const char* name, uint16_t bit) {
+    auto get = [&](const char* name, uint32_t bit) {
         CValue v = m.GetMember(format, name);
         if (v.IsNullish()) return CValue();
         s.nSet |= bit;
@@ -107,6 +108,15 @@ CFormatSpec SpecOf(CMachine& m, const CValue& format) {
     if (!(v = get("leading", CFormatSpec::LEADING)).IsUndefined()) s.fLeading = m.ToNumber(v);
     if (!(v = get("url", CFormatSpec::URL)).IsUndefined()) s.strUrl = m.ToString(v);
     if (!(v = get("target", CFormatSpec::TARGET)).IsUndefined()) s.strTarget = m.ToString(v);
+    if (!(v = get("blockIndent", CFormatSpec::BLOCK_INDENT)).IsUndefined()) s.fBlockIndent = m.ToNumber(v);
+    if (!(v = get("letterSpacing", CFormatSpec::LETTER_SPACING)).IsUndefined()) s.fLetterSpacing = m.ToNumber(v);
+    if (!(v = get("kerning", CFormatSpec::KERNING)).IsUndefined()) s.bKerning = m.ToBoolean(v);
+    if (!(v = get("bullet", CFormatSpec::BULLET)).IsUndefined()) s.bBullet = m.ToBoolean(v);
+    if (!(v = get("tabStops", CFormatSpec::TAB_STOPS)).IsUndefined()) {
+        // An array of positions; anything else sets none.
+        if (v.IsObject() && v.p->eKind == EObject::Array)
+            for (size_t i = 0; i < v.p->elements.size() && i < 64; ++i) s.tabStops.push_back(m.ToNumber(v.p->elements[i]));
+    }
     if (!(v = get("align", CFormatSpec::ALIGN)).IsUndefined()) {
         const std::string a = m.ToString(v);
         s.nSet &= ~CFormatSpec::ALIGN;
@@ -122,7 +132,7 @@ CFormatSpec SpecOf(CMachine& m, const CValue& format) {
 
 // The properties of a TextFormat object, null where spec leaves them unset.
 void SetFormatObject(CMachine& m, CObject* p, const CFormatSpec& s) {
-    auto put = [&](const char* name, uint16_t bit, CValue v) {
+    auto put = [&](const char* name, uint32_t bit, CValue v) {
         m.SetMember(CValue::Obj(p), name, (s.nSet & bit) ? std::move(v) : CValue::Null());
     };
     put("font", CFormatSpec::FONT, CValue::Str(s.strFont));
@@ -138,6 +148,13 @@ void SetFormatObject(CMachine& m, CObject* p, const CFormatSpec& s) {
     put("rightMargin", CFormatSpec::RIGHT_MARGIN, CValue::Num(s.fRightMargin));
     put("indent", CFormatSpec::INDENT, CValue::Num(s.fIndent));
     put("leading", CFormatSpec::LEADING, CValue::Num(s.fLeading));
+    put("blockIndent", CFormatSpec::BLOCK_INDENT, CValue::Num(s.fBlockIndent));
+    put("letterSpacing", CFormatSpec::LETTER_SPACING, CValue::Num(s.fLetterSpacing));
+    put("kerning", CFormatSpec::KERNING, CValue::Bool(s.bKerning));
+    put("bullet", CFormatSpec::BULLET, CValue::Bool(s.bBullet));
+    std::vector<CValue> stops;
+    for (double f : s.tabStops) stops.push_back(CValue::Num(f));
+    put("tabStops", CFormatSpec::TAB_STOPS, (s.nSet & CFormatSpec::TAB_STOPS) ? CValue::Obj(m.NewArray(std::move(stops))) : CValue());
 }
 
 CValue NewFormatObject(CMachine& m, const CFormatSpec& s) {
@@ -157,6 +174,7 @@ CValue TextFormatCtor(CMachine& m, const CValue& self, std::vector<CValue>& args
                                          "target", "align", "leftMargin", "rightMargin", "indent", "leading"};
     for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i)
         m.SetMember(self, kNames[i], i < args.size() && !args[i].IsUndefined() ? args[i] : CValue::Null());
+    for (const char* name : {"blockIndent", "letterSpacing", "kerning", "bullet", "tabStops"}) m.SetMember(self, name, CValue::Null());
     return self;
 }
 
@@ -210,6 +228,13 @@ CValue FieldDepth(CMachine& m, const CValue& self, std::vector<CValue>&) {
     return p ? CValue::Num(p->Depth()) : CValue();
 }
 
+// replaceSel(text): the focused field's selection becomes text, in the new text format.
+CValue ReplaceSel(CMachine& m, const CValue& self, std::vector<CValue>& args) {
+    const std::string text = m.ToString(Arg(args, 0));
+    if (ITextField* p = SelfField(m, self)) p->ReplaceSel(text);
+    return CValue();
+}
+
 CValue RemoveTextField(CMachine& m, const CValue& self, std::vector<CValue>&) {
     if (ITextField* p = SelfField(m, self)) p->Remove();
     return CValue();
@@ -253,36 +278,21 @@ CValue SetSelection(CMachine& m, const CValue&, std::vector<CValue>& args) {
 
 }  // namespace
 
-bool FocusTextField(CMachine& m, const CValue& target, bool& bFocused) {
-    CValue v = target;
-    if (v.eType == EValue::String) {
-        // A dot path from the main timeline ("_root." or "_level0." first) may name a field.
-        const std::string path = v.s;
-        v = CValue::Obj(m.ClipObject(m.Host().Root()));
-        for (size_t i = 0; i <= path.size() && v.IsObject();) {
-            size_t j = path.find('.', i);
-            if (j == std::string::npos) j = path.size();
-            const std::string part = path.substr(i, j - i);
-            if (!(i == 0 && (SameAscii(part, "_root") || SameAscii(part, "_level0")))) v = m.GetMember(v, part);
-            i = j + 1;
-        }
+CValue FocusTarget(CMachine& m, const CValue& target) {
+    if (target.eType != EValue::String) return target;
+    // A dot path from the main timeline ("_root." or "_level0." first) may name a field.
+    const std::string path = target.s;
+    CValue v = CValue::Obj(m.ClipObject(m.Host().Root()));
+    for (size_t i = 0; i <= path.size() && v.IsObject();) {
+        size_t j = path.find('.', i);
+        if (j == std::string::npos) j = path.size();
+        const std::string part = path.substr(i, j - i);
+        if (!(i == 0 && (SameAscii(part, "_root") || SameAscii(part, "_level0")))) v = m.GetMember(v, part);
+        i = j + 1;
     }
-    if (!v.IsObject() || v.p->eKind != EObject::TextField) {
-        m.Host().ClearFocus();
-        return false;
-    }
-    ITextField* p = FieldOf(m, v.p);
-    bFocused = p && p->Focus();
-    if (bFocused) m.Host().Keys().nFocusSerial = 0;
-    return true;
-}
-
-bool FocusedFieldPath(CMachine& m, std::string& path) {
-    std::string name;
-    IClip* pOwner = m.Host().FocusedField(name);
-    if (!pOwner) return false;
-    path = m.ClipPath(pOwner, false) + "." + name;
-    return true;
+    if (v.IsObject() && v.p->eKind == EObject::TextField) return v;
+    IClip* pClip = m.ResolveClipPath(m.Host().Root(), path);
+    return pClip ? CValue::Obj(m.ClipObject(pClip)) : CValue();
 }
 
 bool FieldMember(CMachine& m, CObject* pField, const std::string& name, CValue& out) {
@@ -305,7 +315,10 @@ bool SetFieldMember(CMachine& m, CObject* pField, const std::string& name, const
     switch (kProperties[n].eKind) {
     case EKind::Number: value = CValue::Num(m.ToNumber(v)); break;
     case EKind::Boolean: value = CValue::Bool(m.ToBoolean(v)); break;
-    case EKind::String: value = CValue::Str(v.IsNullish() && e == EFieldProperty::Variable ? "" : m.ToString(v)); break;
+    case EKind::String:
+        if (v.IsNullish() && e == EFieldProperty::Restrict) value = CValue::Null();
+        else value = CValue::Str(v.IsNullish() && e == EFieldProperty::Variable ? "" : m.ToString(v));
+        break;
     case EKind::AutoSize:
         // true sizes from the left, false not at all.
         value = CValue::Str(v.eType == EValue::Boolean ? (v.b ? "left" : "none") : m.ToString(v));
@@ -330,9 +343,13 @@ void InstallText(CMachine& m) {
     static const CNativeW kField[] = {
         {"getTextFormat", GetTextFormat}, {"setTextFormat", SetTextFormat},
         {"getNewTextFormat", GetNewTextFormat}, {"setNewTextFormat", SetNewTextFormat},
-        {"getDepth", FieldDepth}, {"removeTextField", RemoveTextField},
+        {"getDepth", FieldDepth}, {"removeTextField", RemoveTextField}, {"replaceSel", ReplaceSel},
     };
     DefineNatives(m, m.m_pFieldProto, kField);
+    // Each field keeps its own listeners (see CMachine::FieldObject).
+    const CValue broadcaster = m.GetMember(CValue::Obj(m.m_pGlobal), "AsBroadcaster");
+    for (const char* name : {"addListener", "removeListener"})
+        m.Define(m.m_pFieldProto, name, m.GetMember(broadcaster, name));
     DefineClass(m, "TextFormat", TextFormatCtor, m.New(EObject::Object, m.m_pObjectProto));
     m.DefineNative(m.m_pClipProto, "createTextField", CreateTextField);
     // Selection (made with the input objects) also tells where a field's text is selected.
