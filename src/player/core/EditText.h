@@ -71,6 +71,15 @@ struct CEditField {
     // The field's identity for scripts, from the stage's serials; 0 until a script first
     // reaches it.
     uint32_t nSerial = 0;
+    // The scroll position and its limits as last laid out, to tell when they change.
+    struct CScrollState {
+        uint32_t nScroll = 1, nMaxScroll = 1;
+        float fHScroll = 0, fMaxHScroll = 0;
+        bool operator==(const CScrollState& o) const {
+            return nScroll == o.nScroll && nMaxScroll == o.nMaxScroll && fHScroll == o.fHScroll &&
+                   fMaxHScroll == o.fMaxHScroll;
+        }
+    } laidOutScroll;
 
     // Replaces the text, every character in format.
     void SetText(const std::u32string& s, const CTextFormat& format);

@@ -181,13 +181,12 @@ void CClip::Relayout(CDisplayObject& obj) {
         marks.nSelBegin = focus.nAnchor;
         marks.nSelEnd = focus.nCaret;
     }
-    const uint32_t nScroll = field.nScroll, nMaxScroll = field.nMaxScroll;
-    const float fHScroll = field.fHScroll, fMaxHScroll = field.fMaxHScroll;
     LayoutField(field, *m_stage.pMovie, m_stage.pFonts, *shown, marks);
     // A field scrolled, or able to scroll further, tells its onScroller after the script.
-    if (obj.pShownText && field.nSerial && (nScroll != field.nScroll || nMaxScroll != field.nMaxScroll ||
-                                            fHScroll != field.fHScroll || fMaxHScroll != field.fMaxHScroll))
+    const CEditField::CScrollState now{field.nScroll, field.nMaxScroll, field.fHScroll, field.fMaxHScroll};
+    if (obj.pShownText && field.nSerial && !(now == field.laidOutScroll))
         m_stage.queue.push_back({m_nSerial, nullptr, 0, field.nSerial, "onScroller"});
+    field.laidOutScroll = now;
     obj.pShownText = std::move(shown);
 }
 
