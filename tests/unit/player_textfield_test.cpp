@@ -536,3 +536,40 @@ TEST(PlayerTextField, RestrictNamesTheCharactersTypingEnters) {
     for (const auto& c : cases)
         EXPECT_EQ(Restricted(c.restrict, c.c), c.bAllowed) << EncodeText(c.restrict, true) << " " << char(c.c);
 }
+
+TEST(PlayerTextField, TabMovesBetweenInputFields) {
+    // Input fields tf at y = 0 and tf2 at y = 20; each Tab (with Shift: backwards) is followed
+    // by a frame that traces the focus.
+    const struct {
+        const char* name;
+        std::string setup;
+        bool bShift;
+        const char* expected;
+    } cases[] = {
+        {"top to bottom", "", false, "_level0.tf\n_level0.tf2\n_level0.tf\n"},
+        {"backwards", "", true, "_level0.tf2\n_level0.tf\n_level0.tf2\n"},
+        {"by tabIndex", Set("tf", "tabIndex", "2") + Set("tf2", "tabIndex", "1"), false,
+         "_level0.tf2\n_level0.tf\n_level0.tf2\n"},
+        {"not where tabEnabled is false", Set("tf2", "tabEnabled", "false"), false, "_level0.tf\n_level0.tf\n_level0.tf\n"},
+        {"not to a dynamic field", Set("tf2", "type", "\"dynamic\""), false, "_level0.tf\n_level0.tf\n_level0.tf\n"},
+    };
+    for (const auto& c : cases) {
+        CSwfWriter w(100, 40, 12, 8);
+        w.DoAction(CActionWriter().Asm(Create(0, 0, 50, 20) + Create2(0, 20, 50, 20) + Set("tf", "type", "\"input\"") +
+                                       Set("tf2", "type", "\"input\"") + c.setup +
+                                       "push \"_root\"\ngetvariable\npush \"onEnterFrame\"\nfunction () endFrame\n" +
+                                       Call("Selection", "getFocus") + Trace("r") + "endFrame:\nsetmember\nstop\n"));
+        w.ShowFrame();
+        CPlayer p;
+        std::string out;
+        playertest::TraceInto(p, out);
+        playertest::Load(p, w);
+        if (c.bShift) p.Key(true, 16, 0);
+        for (int i = 0; i < 3; ++i) {
+            p.Key(true, 9, 9);
+            p.Key(false, 9, 9);
+            p.Advance();
+        }
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+}

@@ -273,6 +273,17 @@ bool BlinkCaret(CStage& stage) {
     return true;
 }
 
+void InputFieldStops(CClip& clip, std::vector<CFieldStop>& out) {
+    const CMatrix world = clip.WorldMatrix();
+    for (auto& [nDepth, obj] : clip.m_display) {
+        if (!obj.bVisible || !CClip::IsField(obj)) continue;
+        const CEditField& field = clip.FieldState(obj);
+        if (!field.bInput) continue;
+        const CPointF p = world.Concat(obj.matrix).Apply(float(field.rcBounds.xMin), float(field.rcBounds.yMin));
+        out.push_back({nDepth, obj.strName, p.x, p.y});
+    }
+}
+
 // ---- the pointer ----
 
 CDisplayObject* CClip::FieldUnder(const CPointF& p, CClip*& pOwner, int nNesting) {

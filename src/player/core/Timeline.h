@@ -79,6 +79,14 @@ struct CQueued {
     const char* pszFieldEvent = nullptr;
 };
 
+// An input text field where the Tab key stops: its depth, name and top-left corner on the
+// stage (twips).
+struct CFieldStop {
+    int32_t nDepth;
+    std::string strName;
+    float x, y;
+};
+
 // What the pointer and keys last did, as scripts and clips' events see it.
 struct CInput {
     uint32_t nHoverSerial = 0;   // the clip with button handlers under the pointer
@@ -305,6 +313,7 @@ private:
     friend bool RunFieldEvent(CStage& stage, const CQueued& q, size_t& nBudget);
     friend bool PointerOnField(CStage& stage, CClip& root, bool bDown);
     friend bool PointerSelecting(CStage& stage);
+    friend void InputFieldStops(CClip& clip, std::vector<CFieldStop>& out);
     friend bool BlinkCaret(CStage& stage);
     // The topmost text field under the stage point (twips) that takes the focus from the
     // pointer (selectable or input), in this tree; null when none.
@@ -332,6 +341,8 @@ private:
 // A key typed while a text field has the keyboard: the field edits its text or moves its
 // caret, and its variable follows. True when what the field shows changed.
 bool TypeIntoFocusedField(CStage& stage, EEditKey eKey, char32_t c);
+// The input text fields on the clip's display list, where the Tab key stops (see CFieldStop).
+void InputFieldStops(CClip& clip, std::vector<CFieldStop>& out);
 // A text field's event in the queue: its handler and listeners told. True when a script ran.
 bool RunFieldEvent(CStage& stage, const CQueued& q, size_t& nBudget);
 // The pointer's button went down (a selectable field under it takes the focus, the caret

@@ -1043,22 +1043,38 @@ void CMachine::MoveFocusFromInput(IClip* pNew, size_t& nBudget, const std::strin
     });
 }
 
-bool CMachine::TabStop(IClip& clip, bool bHandlers, double& fTabIndex) {
+// The tabIndex and tabEnabled an object or its prototypes hold; plain values only: a getter
+// is not run for the Tab key. bEnabled keeps its value when tabEnabled is not set.
+void CMachine::TabProperties(CObject* pObj, double& fTabIndex, bool& bEnabled) {
     fTabIndex = std::nan("");
-    auto it = m_clipObjects.find(clip.Serial());
-    if (it == m_clipObjects.end()) return bHandlers;
-    // Plain values only: a getter is not run for the Tab key.
     auto own = [&](const char* name) -> const CProperty* {
         int nHops = 0;
-        for (CObject* o = it->second; o && nHops < 256; o = o->pProto, ++nHops)
+        for (CObject* o = pObj; o && nHops < 256; o = o->pProto, ++nHops)
             if (const CProperty* p = o->Find(m_heap.Key(name))) return p->pGetter ? nullptr : p;
         return nullptr;
     };
     if (const CProperty* p = own("tabIndex"))
         if (p->value.IsNumber()) fTabIndex = p->value.f;
     if (const CProperty* p = own("tabEnabled"))
-        if (!p->value.IsUndefined()) return ToBoolean(p->value);
-    return IsButton(clip, bHandlers);
+        if (!p->value.IsUndefined()) bEnabled = ToBoolean(p->value);
+}
+
+bool CMachine::TabStop(IClip& clip, bool bHandlers, double& fTabIndex) {
+    fTabIndex = std::nan("");
+    auto it = m_clipObjects.find(clip.Serial());
+    if (it == m_clipObjects.end()) return bHandlers;
+    bool bEnabled = IsButton(clip, bHandlers);
+    TabProperties(it->second, fTabIndex, bEnabled);
+    return bEnabled;
+}
+
+bool CMachine::FieldTabStop(IClip& owner, const std::string& name, double& fTabIndex) {
+    fTabIndex = std::nan("");
+    ITextField* pField = owner.Field(name, true);
+    auto it = pField ? m_fieldObjects.find(pField->Serial()) : m_fieldObjects.end();
+    bool bEnabled = true;
+    if (it != m_fieldObjects.end()) TabProperties(it->second, fTabIndex, bEnabled);
+    return bEnabled;
 }
 
 void CMachine::SetClipVariable(IClip& clip, const std::string& name, const std::string& value) {

@@ -146,6 +146,9 @@ public:
     // Whether the Tab key stops at the clip: its tabEnabled, or else whether it answers as a
     // button (bHandlers as IsButton takes it); its tabIndex, NaN when it has none.
     bool TabStop(IClip& clip, bool bHandlers, double& fTabIndex);
+    // The same for an input text field of the owner's, which is a stop unless its tabEnabled
+    // is false.
+    bool FieldTabStop(IClip& owner, const std::string& name, double& fTabIndex);
     // clip's variable name set to the string value, outside any script (loadVariables).
     void SetClipVariable(IClip& clip, const std::string& name, const std::string& value);
     // A new clip becomes an instance of the class registered for its symbol, if any: its
@@ -213,6 +216,7 @@ private:
     CValue Watched(CObject* p, const std::string& key, const std::string& name, CValue v);
     bool ClipMember(CObject* p, IClip* pClip, const std::string& name, CValue& out);
     CObject* FieldObject(IClip* pOwner, const std::string& name);
+    void TabProperties(CObject* pObj, double& fTabIndex, bool& bEnabled);
     bool SetClipMember(IClip* pClip, const std::string& name, const CValue& v);
     CValue ClipProperty(IClip* pClip, EClipProperty e);
     void SetClipProperty(IClip* pClip, EClipProperty e, const CValue& v);
