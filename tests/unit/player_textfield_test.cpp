@@ -142,11 +142,29 @@ TEST(PlayerTextField, PropertiesRoundTrip) {
              Trace("tf.text") + Call("tf", "getTextFormat", {"0"}) + Trace("r.align") + Call("tf", "getTextFormat", {"4"}) +
              Trace("r.font") + Trace("r.size") + Trace("r.color") + Trace("r.align"),
          "a\rb\rc\ncenter\nArial\n14\n16711680\nleft\n"},
+        {"lists, block indents, tab stops and letter spacing written back",
+         Create(0, 0, 50, 20) + Set("tf", "html", "true") +
+             Set("tf", "htmlText",
+                 "\"<li>x</li><textformat blockindent='5' tabstops='10,20'><p>y</p></textformat>"
+                 "<font letterspacing='2' kerning='1'>z</font>\"") +
+             Trace("tf.text") + Trace("tf.htmlText") + Call("tf", "getTextFormat", {"0"}) + Trace("r.bullet") +
+             Call("tf", "getTextFormat", {"2"}) + Trace("r.blockIndent") + Trace("r.tabStops") +
+             Call("tf", "getTextFormat", {"4"}) + Trace("r.letterSpacing") + Trace("r.kerning"),
+         "x\ry\rz\n"
+         "<LI><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">x</FONT></LI>"
+         "<TEXTFORMAT BLOCKINDENT=\"5\" TABSTOPS=\"10,20\"><P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" "
+         "COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">y</FONT></P></TEXTFORMAT>"
+         "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"2\" "
+         "KERNING=\"1\">z</FONT></P>\n"
+         "true\n5\n10,20\n2\ntrue\n"},
         {"HTML text in a plain field is text", Create(0, 0, 50, 20) + Set("tf", "htmlText", "\"<b>x</b>\"") +
                                                    Trace("tf.text") + Trace("tf.htmlText"),
          "<b>x</b>\n<b>x</b>\n"},
-        {"a new TextFormat is all null", NewFormat("f") + Trace("f.font") + Trace("f.bold") + Trace("f.align"),
-         "null\nnull\nnull\n"},
+        {"a new TextFormat is all null", NewFormat("f") + Trace("f.font") + Trace("f.bold") + Trace("f.align") +
+                                             Trace("f.bullet") + Trace("f.tabStops"),
+         "null\nnull\nnull\nnull\nnull\n"},
+        {"restrict", Create(0, 0, 50, 20) + Trace("tf.restrict") + Set("tf", "restrict", "\"a-z\"") + Trace("tf.restrict"),
+         "null\na-z\n"},
         {"setTextFormat over the text, getTextFormat of all of it",
          Create(0, 0, 50, 20) + Set("tf", "text", "\"ab\"") + NewFormat("f") + Set("f", "bold", "true") +
              Call("tf", "setTextFormat", {"\"f\"\ngetvariable"}) + Call("tf", "getTextFormat") + Trace("r.bold") +
@@ -169,6 +187,45 @@ TEST(PlayerTextField, PropertiesRoundTrip) {
          "65280\n65280\n"},
         {"removeTextField", Create(0, 0, 50, 20) + Call("tf", "removeTextField") + Trace("tf"), "undefined\n"},
         {"getDepth", Create(0, 0, 50, 20) + Call("tf", "getDepth") + Trace("r"), "1\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RunScripts({c.script}), c.expected) << c.name;
+}
+
+TEST(PlayerTextField, StyleSheetsStyleHtmlText) {
+    // ss = new TextField.StyleSheet()
+    const std::string sheet = "push \"ss\", 0, \"TextField\"\ngetvariable\npush \"StyleSheet\"\nnewmethod\nsetvariable\n";
+    const std::string css =
+        "\".red { color: #FF0000 } heading, .big { font-weight: bold; font-size: 20px; display: block }\\n"
+        "/* hidden */ hide { display: none }\"";
+    const struct {
+        const char* name;
+        std::string script;
+        const char* expected;
+    } cases[] = {
+        {"parseCSS keeps each selector's properties by their script names",
+         sheet + Call("ss", "parseCSS", {css}) + Trace("r") + Call("ss", "getStyle", {"\"HEADING\""}) +
+             Trace("r.fontSize") + Trace("r.fontWeight") + Call("ss", "getStyleNames") + Trace("r"),
+         "true\n20px\nbold\n.red,heading,.big,hide\n"},
+        {"CSS that does not close is not taken", sheet + Call("ss", "parseCSS", {"\"p { color: red\""}) + Trace("r") +
+                                                      Call("ss", "getStyleNames") + Trace("r.length"),
+         "false\n0\n"},
+        {"setStyle, getStyle and clear",
+         sheet + "push \"o\", 0, \"Object\"\nnewobject\nsetvariable\n" + Set("o", "color", "\"#00FF00\"") +
+             Call("ss", "setStyle", {"\"p\"", "\"o\"\ngetvariable"}) + Call("ss", "getStyle", {"\"p\""}) + Trace("r.color") +
+             Call("ss", "clear") + Call("ss", "getStyle", {"\"p\""}) + Trace("r"),
+         "#00FF00\nnull\n"},
+        {"a styled field reads its markup with the styles and gives it back as set",
+         sheet + Call("ss", "parseCSS", {css}) + Create(0, 0, 50, 20) + Set("tf", "html", "true") +
+             Set("tf", "styleSheet", "\"ss\"\ngetvariable") +
+             Set("tf", "htmlText", "\"<p>a<span class='red'>b</span></p><heading>c</heading>d<hide>e</hide>\"") +
+             Trace("tf.text") + Trace("tf.htmlText") + Call("tf", "getTextFormat", {"1"}) + Trace("r.color") +
+             Call("tf", "getTextFormat", {"3"}) + Trace("r.bold") + Trace("r.size"),
+         "ab\rc\rd\n<p>a<span class='red'>b</span></p><heading>c</heading>d<hide>e</hide>\n16711680\ntrue\n20\n"},
+        {"a style sheet set later restyles the markup, and taken away leaves it plain",
+         sheet + Call("ss", "parseCSS", {css}) + Create(0, 0, 50, 20) + Set("tf", "html", "true") +
+             Set("tf", "htmlText", "\"a<hide>e</hide>\"") + Trace("tf.text") + Set("tf", "styleSheet", "\"ss\"\ngetvariable") +
+             Trace("tf.text") + Set("tf", "styleSheet", "null") + Trace("tf.text"),
+         "ae\na\nae\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(RunScripts({c.script}), c.expected) << c.name;
 }
@@ -310,6 +367,10 @@ TEST(PlayerTextField, TypingEditsTheFocusedInputField) {
         {"cut and paste twice", "", {{EEditKey::Cut, 0}, {EEditKey::Paste, 0}, {EEditKey::Paste, 0}}, "ABAB\n"},
         {"pasting keeps to maxChars", Set("tf", "maxChars", "3"),
          {{EEditKey::Copy, 0}, {EEditKey::End, 0}, {EEditKey::Paste, 0}}, "ABA\n"},
+        {"a field with a style sheet is not typed into",
+         "push \"tf\"\ngetvariable\npush \"styleSheet\", 0, \"TextField\"\ngetvariable\npush \"StyleSheet\"\nnewmethod\n"
+         "setmember\n",
+         {{EEditKey::Char, 'B'}}, "AB\n"},
         {"a password is not copied", Set("tf", "password", "true"),
          {{EEditKey::Copy, 0}, {EEditKey::End, 0}, {EEditKey::Paste, 0}}, "AB\n"},
     };

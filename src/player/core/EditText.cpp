@@ -693,6 +693,8 @@ bool EditField(CEditField& f, EEditKey eKey, char32_t c, size_t& nAnchor, size_t
     nCaret = std::min(nCaret, n);
     nAnchor = std::min(nAnchor, n);
     const size_t b = std::min(nAnchor, nCaret), e = std::max(nAnchor, nCaret);
+    // A field styled by a style sheet is not typed into.
+    const bool bEditable = f.bInput && !f.bStyleSheet;
     auto erase = [&](size_t from, size_t to) {
         f.text.erase(from, to - from);
         f.charFormats.erase(f.charFormats.begin() + long(from), f.charFormats.begin() + long(to));
@@ -709,7 +711,7 @@ bool EditField(CEditField& f, EEditKey eKey, char32_t c, size_t& nAnchor, size_t
         const char32_t ch = eKey == EEditKey::Enter ? U'\r' : c;
         // Enter breaks lines only where the field has more than one; other control
         // characters are not typed, nor what restrict leaves out.
-        if (!f.bInput || (eKey == EEditKey::Enter && !f.bMultiline) || (ch < 0x20 && ch != '\r' && ch != '\t') ||
+        if (!bEditable || (eKey == EEditKey::Enter && !f.bMultiline) || (ch < 0x20 && ch != '\r' && ch != '\t') ||
             (f.bRestrict && ch != '\r' && !Restricted(f.strRestrict, ch)))
             return false;
         if (e > b) erase(b, e);
@@ -721,7 +723,7 @@ bool EditField(CEditField& f, EEditKey eKey, char32_t c, size_t& nAnchor, size_t
     }
     case EEditKey::Backspace:
     case EEditKey::Delete:
-        if (!f.bInput) return false;
+        if (!bEditable) return false;
         if (e > b) erase(b, e);
         else if (eKey == EEditKey::Backspace && b > 0) erase(b - 1, b);
         else if (eKey == EEditKey::Delete && b < n) erase(b, b + 1);
@@ -750,11 +752,11 @@ bool EditField(CEditField& f, EEditKey eKey, char32_t c, size_t& nAnchor, size_t
         // A password is not given away.
         if (!pClipboard || e == b || f.bPassword) return false;
         *pClipboard = f.text.substr(b, e - b);
-        if (eKey == EEditKey::Copy || !f.bInput) return false;
+        if (eKey == EEditKey::Copy || !bEditable) return false;
         erase(b, e);
         return true;
     case EEditKey::Paste: {
-        if (!pClipboard || !f.bInput || (pClipboard->empty() && e == b)) return false;
+        if (!pClipboard || !bEditable || (pClipboard->empty() && e == b)) return false;
         const std::u32string before = f.text;
         ReplaceSelection(f, *pClipboard, nAnchor, nCaret, true);
         return f.text != before || e > b;

@@ -33,6 +33,12 @@ struct CTextFormat {
     bool operator==(const CTextFormat& o) const;
 };
 
+// One rule of a style sheet: its selector and declarations (see ParseCss).
+struct CCssRule {
+    std::string strSelector;
+    std::vector<std::pair<std::string, std::string>> declarations;
+};
+
 struct CEditField {
     CRect rcBounds;  // twips, in the field's own space
     // '\r' ends a paragraph. Each character's format is an index into formats.
@@ -53,6 +59,11 @@ struct CEditField {
     float fHScroll = 0;      // pixels
     std::string strVariable;
     int nSwfVersion = 8;
+    // A style sheet's rules, while it has one: its HTML is read with them, it is not typed
+    // into, and htmlText gives back the markup as set (htmlSource).
+    bool bStyleSheet = false;
+    std::vector<CCssRule> styles;
+    std::u32string htmlSource;
     // The font the tag names: what embedded text shows in when no font of the format's name
     // is in the movie.
     uint16_t nFontId = 0;

@@ -450,7 +450,9 @@ CValue CFieldAccess::Get(EFieldProperty e) {
     const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     switch (e) {
     case EFieldProperty::Text: return CValue::Str(EncodeText(f.text, bUtf8));
-    case EFieldProperty::HtmlText: return CValue::Str(EncodeText(f.bHtml ? ToHtml(f) : f.text, bUtf8));
+    // A styled field gives back its markup as set.
+    case EFieldProperty::HtmlText:
+        return CValue::Str(EncodeText(!f.bHtml ? f.text : f.bStyleSheet ? f.htmlSource : ToHtml(f), bUtf8));
     case EFieldProperty::Html: return CValue::Bool(f.bHtml);
     case EFieldProperty::TextColor: return CValue::Num(RgbOf(f.FormatAt(0).color));
     case EFieldProperty::Background: return CValue::Bool(f.bBackground);
@@ -659,6 +661,17 @@ uint32_t CFieldAccess::Serial() {
     CEditField& f = m_clip.FieldState(*pObj);
     if (!f.nSerial) f.nSerial = m_clip.m_stage.nNextSerial++;
     return f.nSerial;
+}
+
+void CFieldAccess::SetStyleSheet(bool bHas, const std::string& css) {
+    CDisplayObject* pObj = Object();
+    if (!pObj) return;
+    CEditField& f = m_clip.FieldState(*pObj);
+    f.bStyleSheet = bHas;
+    f.styles.clear();
+    if (bHas) ParseCss(css, f.styles);
+    if (f.bHtml) SetHtmlText(f, std::u32string(f.htmlSource));
+    m_clip.Relayout(*pObj);
 }
 
 void CFieldAccess::ReplaceSel(const std::string& text) {

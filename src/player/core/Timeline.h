@@ -185,6 +185,7 @@ public:
     void GetSelection(int32_t& nBegin, int32_t& nEnd, int32_t& nCaret) override;
     uint32_t Serial() override;
     void ReplaceSel(const std::string& text) override;
+    void SetStyleSheet(bool bHas, const std::string& css) override;
 
 private:
     CDisplayObject* Object();

@@ -1,7 +1,10 @@
 // Text fields from scripts: the TextField object's properties and methods, TextFormat, and
 // MovieClip.createTextField.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
+#include "player/core/HtmlText.h"
 #include "player/script/Builtins.h"
 
 namespace player::script {
@@ -276,6 +279,124 @@ CValue SetSelection(CMachine& m, const CValue&, std::vector<CValue>& args) {
     return CValue();
 }
 
+// ---- TextField.StyleSheet: styles by selector, each an object of CSS properties by the names
+// scripts give them (fontSize for font-size), kept in the sheet's hidden _css object ----
+
+// "font-size" as scripts name it: "fontSize"; and back.
+std::string ScriptCssName(const std::string& css) {
+    std::string out;
+    for (size_t i = 0; i < css.size(); ++i) {
+        if (css[i] == '-' && i + 1 < css.size()) out.push_back(char(std::toupper(static_cast<unsigned char>(css[++i]))));
+        else out.push_back(css[i]);
+    }
+    return out;
+}
+
+std::string CssName(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            out.push_back('-');
+            c = char(c | 0x20);
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string LowerName(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c | 0x20);
+    return s;
+}
+
+CObject* Styles(CMachine& m, const CValue& self) {
+    if (!self.IsObject()) return nullptr;
+    CProperty* prop = m.Heap().FindOwn(self.p, "_css");
+    if (prop && prop->value.IsObject()) return prop->value.p;
+    CObject* p = m.New(EObject::Object, m.m_pObjectProto);
+    m.Define(self.p, "_css", CValue::Obj(p));
+    return p;
+}
+
+// A copy of a style object's enumerable properties.
+CObject* CopyStyle(CMachine& m, CObject* pFrom) {
+    CObject* p = m.New(EObject::Object, m.m_pObjectProto);
+    const std::vector<CProperty> props = pFrom->props;
+    for (const CProperty& prop : props)
+        if (!(prop.nFlags & PROP_DONT_ENUM) && !prop.pGetter) m.SetMember(CValue::Obj(p), prop.strName, prop.value);
+    return p;
+}
+
+CValue StyleSheetCtor(CMachine& m, const CValue& self, std::vector<CValue>&) {
+    if (m.IsConstructing()) Styles(m, self);
+    return CValue();
+}
+
+CValue SetStyle(CMachine& m, const CValue& self, std::vector<CValue>& args) {
+    CObject* css = Styles(m, self);
+    if (!css) return CValue();
+    const std::string name = LowerName(m.ToString(Arg(args, 0)));
+    const CValue& style = Arg(args, 1);
+    if (!style.IsObject()) m.Heap().RemoveOwn(css, name);
+    else m.SetMember(CValue::Obj(css), name, CValue::Obj(CopyStyle(m, style.p)));
+    return CValue();
+}
+
+CValue GetStyle(CMachine& m, const CValue& self, std::vector<CValue>& args) {
+    CObject* css = Styles(m, self);
+    CProperty* prop = css ? m.Heap().FindOwn(css, LowerName(m.ToString(Arg(args, 0)))) : nullptr;
+    return prop && prop->value.IsObject() ? CValue::Obj(CopyStyle(m, prop->value.p)) : CValue::Null();
+}
+
+CValue GetStyleNames(CMachine& m, const CValue& self, std::vector<CValue>&) {
+    std::vector<CValue> names;
+    if (CObject* css = Styles(m, self))
+        for (const CProperty& prop : css->props) names.push_back(CValue::Str(prop.strName));
+    return CValue::Obj(m.NewArray(std::move(names)));
+}
+
+CValue ClearStyles(CMachine& m, const CValue& self, std::vector<CValue>&) {
+    if (self.IsObject()) m.Define(self.p, "_css", CValue::Obj(m.New(EObject::Object, m.m_pObjectProto)));
+    return CValue();
+}
+
+// parseCSS(text): the rules it reads become styles, added to those there; false, with
+// nothing added, when the text does not read.
+CValue ParseCssText(CMachine& m, const CValue& self, std::vector<CValue>& args) {
+    std::vector<CCssRule> rules;
+    CObject* css = Styles(m, self);
+    if (!css || !ParseCss(m.ToString(Arg(args, 0)), rules)) return CValue::Bool(false);
+    for (const CCssRule& rule : rules) {
+        CObject* style = m.New(EObject::Object, m.m_pObjectProto);
+        for (const auto& [name, value] : rule.declarations) m.SetMember(CValue::Obj(style), ScriptCssName(name), CValue::Str(value));
+        m.SetMember(CValue::Obj(css), rule.strSelector, CValue::Obj(style));
+    }
+    return CValue::Bool(true);
+}
+
+// The style sheet as CSS text, for the field that takes it.
+std::string CssText(CMachine& m, const CValue& sheet) {
+    CObject* css = Styles(m, sheet);
+    std::string out;
+    if (!css) return out;
+    auto clean = [](std::string s) {
+        s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ';' || c == '{' || c == '}'; }), s.end());
+        return s;
+    };
+    const std::vector<CProperty> styles = css->props;
+    for (const CProperty& style : styles) {
+        if (!style.value.IsObject()) continue;
+        out += clean(style.strName) + "{";
+        const std::vector<CProperty> props = style.value.p->props;
+        for (const CProperty& prop : props)
+            if (!(prop.nFlags & PROP_DONT_ENUM) && !prop.pGetter)
+                out += clean(CssName(prop.strName)) + ":" + clean(m.ToString(prop.value)) + ";";
+        out += "}";
+    }
+    return out;
+}
+
 }  // namespace
 
 CValue FocusTarget(CMachine& m, const CValue& target) {
@@ -308,6 +429,14 @@ bool FieldMember(CMachine& m, CObject* pField, const std::string& name, CValue& 
 }
 
 bool SetFieldMember(CMachine& m, CObject* pField, const std::string& name, const CValue& v) {
+    if (m.Heap().CaseSensitive() ? name == "styleSheet" : SameAscii(name, "styleSheet")) {
+        // The field reads its HTML with the sheet's styles as they are now; the object is
+        // kept on the field as well, for scripts to read back.
+        const bool bHas = v.IsObject();
+        const std::string css = bHas ? CssText(m, v) : std::string();
+        if (ITextField* p = FieldOf(m, pField)) p->SetStyleSheet(bHas, css);
+        return false;
+    }
     const int n = PropertyIndex(m, name);
     if (n < 0 || !FieldOf(m, pField)) return false;
     const EFieldProperty e = kProperties[n].e;
@@ -351,6 +480,14 @@ void InstallText(CMachine& m) {
     for (const char* name : {"addListener", "removeListener"})
         m.Define(m.m_pFieldProto, name, m.GetMember(broadcaster, name));
     DefineClass(m, "TextFormat", TextFormatCtor, m.New(EObject::Object, m.m_pObjectProto));
+    CObject* sheetProto = m.New(EObject::Object, m.m_pObjectProto);
+    const CValue fieldClass = m.GetMember(CValue::Obj(m.m_pGlobal), "TextField");
+    if (fieldClass.IsObject()) m.Define(fieldClass.p, "StyleSheet", CValue::Obj(m.NewNative(StyleSheetCtor, sheetProto)));
+    static const CNativeW kStyleSheet[] = {
+        {"setStyle", SetStyle}, {"getStyle", GetStyle}, {"getStyleNames", GetStyleNames},
+        {"clear", ClearStyles}, {"parseCSS", ParseCssText},
+    };
+    DefineNatives(m, sheetProto, kStyleSheet);
     m.DefineNative(m.m_pClipProto, "createTextField", CreateTextField);
     // Selection (made with the input objects) also tells where a field's text is selected.
     const CValue selection = m.GetMember(CValue::Obj(m.m_pGlobal), "Selection");

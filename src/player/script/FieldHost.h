@@ -64,6 +64,9 @@ public:
     virtual uint32_t Serial() = 0;
     // replaceSel: the selection of the focused field replaced with text.
     virtual void ReplaceSel(const std::string& text) = 0;
+    // The style sheet the field's HTML is read with, as CSS text; none without bHas. The
+    // field reads its HTML again.
+    virtual void SetStyleSheet(bool bHas, const std::string& css) = 0;
 };
 
 }  // namespace player::script
