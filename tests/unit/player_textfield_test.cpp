@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,8 @@ std::string RunScripts(const std::vector<std::string>& frames, int nVersion = 8,
     return out;
 }
 
-// A font named "Demo" of 'A' (a full em square) and ' ', 10 pixels to the em at size 10.
+// A font named "Demo" of 'A' (a full em square) and ' ', 10 pixels to the em at size 10; its
+// kerning pairs draw "AA" half an em closer.
 uint16_t SquareFont(CSwfWriter& w) {
     CShapeBuilder full, space;
     full.Rect(0, -1024, 1024, 0, 1);
@@ -68,6 +70,7 @@ uint16_t SquareFont(CSwfWriter& w) {
     layout.codes = {'A', ' '};
     layout.advances = {1024, 512};
     layout.ascent = 1024;
+    layout.kerning = {{'A', 'A', -512}};
     return w.DefineFont({full, space}, 2, &layout);
 }
 
@@ -78,7 +81,13 @@ std::string SquareField(int x, int y, int w, int h) {
            Set("tf", "embedFonts", "true");
 }
 
-constexpr CColor RED{255, 0, 0, 255}, GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255}, WHITE{255, 255, 255, 255};
+constexpr CColor RED{255, 0, 0, 255}, GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255}, WHITE{255, 255, 255, 255},
+                 BLACK{0, 0, 0, 255};
+
+// tf.setTextFormat(g) with g a new TextFormat whose property is value.
+std::string FormatAll(const std::string& prop, const std::string& value) {
+    return NewFormat("g") + Set("g", prop, value) + Call("tf", "setTextFormat", {"\"g\"\ngetvariable"});
+}
 
 // A movie whose input field tf, bound to v and set up by setup, has the keyboard on its first
 // frame and whose second frame traces v; loaded into p, its traces going to out.
@@ -133,11 +142,29 @@ TEST(PlayerTextField, PropertiesRoundTrip) {
              Trace("tf.text") + Call("tf", "getTextFormat", {"0"}) + Trace("r.align") + Call("tf", "getTextFormat", {"4"}) +
              Trace("r.font") + Trace("r.size") + Trace("r.color") + Trace("r.align"),
          "a\rb\rc\ncenter\nArial\n14\n16711680\nleft\n"},
+        {"lists, block indents, tab stops and letter spacing written back",
+         Create(0, 0, 50, 20) + Set("tf", "html", "true") +
+             Set("tf", "htmlText",
+                 "\"<li>x</li><textformat blockindent='5' tabstops='10,20'><p>y</p></textformat>"
+                 "<font letterspacing='2' kerning='1'>z</font>\"") +
+             Trace("tf.text") + Trace("tf.htmlText") + Call("tf", "getTextFormat", {"0"}) + Trace("r.bullet") +
+             Call("tf", "getTextFormat", {"2"}) + Trace("r.blockIndent") + Trace("r.tabStops") +
+             Call("tf", "getTextFormat", {"4"}) + Trace("r.letterSpacing") + Trace("r.kerning"),
+         "x\ry\rz\n"
+         "<LI><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">x</FONT></LI>"
+         "<TEXTFORMAT BLOCKINDENT=\"5\" TABSTOPS=\"10,20\"><P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" "
+         "COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">y</FONT></P></TEXTFORMAT>"
+         "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"2\" "
+         "KERNING=\"1\">z</FONT></P>\n"
+         "true\n5\n10,20\n2\ntrue\n"},
         {"HTML text in a plain field is text", Create(0, 0, 50, 20) + Set("tf", "htmlText", "\"<b>x</b>\"") +
                                                    Trace("tf.text") + Trace("tf.htmlText"),
          "<b>x</b>\n<b>x</b>\n"},
-        {"a new TextFormat is all null", NewFormat("f") + Trace("f.font") + Trace("f.bold") + Trace("f.align"),
-         "null\nnull\nnull\n"},
+        {"a new TextFormat is all null", NewFormat("f") + Trace("f.font") + Trace("f.bold") + Trace("f.align") +
+                                             Trace("f.bullet") + Trace("f.tabStops"),
+         "null\nnull\nnull\nnull\nnull\n"},
+        {"restrict", Create(0, 0, 50, 20) + Trace("tf.restrict") + Set("tf", "restrict", "\"a-z\"") + Trace("tf.restrict"),
+         "null\na-z\n"},
         {"setTextFormat over the text, getTextFormat of all of it",
          Create(0, 0, 50, 20) + Set("tf", "text", "\"ab\"") + NewFormat("f") + Set("f", "bold", "true") +
              Call("tf", "setTextFormat", {"\"f\"\ngetvariable"}) + Call("tf", "getTextFormat") + Trace("r.bold") +
@@ -160,6 +187,45 @@ TEST(PlayerTextField, PropertiesRoundTrip) {
          "65280\n65280\n"},
         {"removeTextField", Create(0, 0, 50, 20) + Call("tf", "removeTextField") + Trace("tf"), "undefined\n"},
         {"getDepth", Create(0, 0, 50, 20) + Call("tf", "getDepth") + Trace("r"), "1\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RunScripts({c.script}), c.expected) << c.name;
+}
+
+TEST(PlayerTextField, StyleSheetsStyleHtmlText) {
+    // ss = new TextField.StyleSheet()
+    const std::string sheet = "push \"ss\", 0, \"TextField\"\ngetvariable\npush \"StyleSheet\"\nnewmethod\nsetvariable\n";
+    const std::string css =
+        "\".red { color: #FF0000 } heading, .big { font-weight: bold; font-size: 20px; display: block }\\n"
+        "/* hidden */ hide { display: none }\"";
+    const struct {
+        const char* name;
+        std::string script;
+        const char* expected;
+    } cases[] = {
+        {"parseCSS keeps each selector's properties by their script names",
+         sheet + Call("ss", "parseCSS", {css}) + Trace("r") + Call("ss", "getStyle", {"\"HEADING\""}) +
+             Trace("r.fontSize") + Trace("r.fontWeight") + Call("ss", "getStyleNames") + Trace("r"),
+         "true\n20px\nbold\n.red,heading,.big,hide\n"},
+        {"CSS that does not close is not taken", sheet + Call("ss", "parseCSS", {"\"p { color: red\""}) + Trace("r") +
+                                                      Call("ss", "getStyleNames") + Trace("r.length"),
+         "false\n0\n"},
+        {"setStyle, getStyle and clear",
+         sheet + "push \"o\", 0, \"Object\"\nnewobject\nsetvariable\n" + Set("o", "color", "\"#00FF00\"") +
+             Call("ss", "setStyle", {"\"p\"", "\"o\"\ngetvariable"}) + Call("ss", "getStyle", {"\"p\""}) + Trace("r.color") +
+             Call("ss", "clear") + Call("ss", "getStyle", {"\"p\""}) + Trace("r"),
+         "#00FF00\nnull\n"},
+        {"a styled field reads its markup with the styles and gives it back as set",
+         sheet + Call("ss", "parseCSS", {css}) + Create(0, 0, 50, 20) + Set("tf", "html", "true") +
+             Set("tf", "styleSheet", "\"ss\"\ngetvariable") +
+             Set("tf", "htmlText", "\"<p>a<span class='red'>b</span></p><heading>c</heading>d<hide>e</hide>\"") +
+             Trace("tf.text") + Trace("tf.htmlText") + Call("tf", "getTextFormat", {"1"}) + Trace("r.color") +
+             Call("tf", "getTextFormat", {"3"}) + Trace("r.bold") + Trace("r.size"),
+         "ab\rc\rd\n<p>a<span class='red'>b</span></p><heading>c</heading>d<hide>e</hide>\n16711680\ntrue\n20\n"},
+        {"a style sheet set later restyles the markup, and taken away leaves it plain",
+         sheet + Call("ss", "parseCSS", {css}) + Create(0, 0, 50, 20) + Set("tf", "html", "true") +
+             Set("tf", "htmlText", "\"a<hide>e</hide>\"") + Trace("tf.text") + Set("tf", "styleSheet", "\"ss\"\ngetvariable") +
+             Trace("tf.text") + Set("tf", "styleSheet", "null") + Trace("tf.text"),
+         "ae\na\nae\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(RunScripts({c.script}), c.expected) << c.name;
 }
@@ -221,6 +287,31 @@ TEST(PlayerTextField, LayoutShowsWhatScriptsSet) {
         {"underlined", NewFormat("g") + Set("g", "underline", "true") + Set("tf", "text", "\"A\"") +
                            Call("tf", "setTextFormat", {"\"g\"\ngetvariable"}),
          {{{17, 23}, RED}, {{17, 26}, WHITE}}},
+        {"letter spacing after each character", Set("tf", "text", "\"AA\"") + FormatAll("letterSpacing", "5"),
+         {{{24, 17}, WHITE}, {{35, 17}, RED}}},
+        {"the font's kerning pairs with kerning on", Set("tf", "text", "\"AA\"") + FormatAll("kerning", "true"),
+         {{{25, 17}, RED}, {{30, 17}, WHITE}}},
+        {"no kerning without it", Set("tf", "text", "\"AA\""), {{{30, 17}, RED}}},
+        {"block indent", Set("tf", "text", "\"A\"") + FormatAll("blockIndent", "10"), {{{17, 17}, WHITE}, {{29, 17}, RED}}},
+        {"a tab to its stop", Set("tf", "text", "\"A\\tA\"") + FormatAll("tabStops", "30, 1\ninitarray"),
+         {{{30, 17}, WHITE}, {{45, 17}, RED}}},
+        {"a bullet before the indented text", Set("tf", "text", "\"A\"") + FormatAll("bullet", "true"),
+         {{{18, 18}, RED}, {{23, 17}, WHITE}, {{30, 17}, RED}}},
+        {"justified lines fill the width, the paragraph's last does not",
+         Set("tf", "multiline", "true") + Set("tf", "wordWrap", "true") + Set("tf", "_width", "50") +
+             Set("tf", "_height", "30") + Set("tf", "text", "\"A A A A\"") + FormatAll("align", "\"justify\""),
+         {{{56, 17}, RED}, {{43, 17}, WHITE}, {{17, 27}, RED}, {{27, 27}, WHITE}}},
+        {"cut off at the field's right edge", Set("tf", "text", "\"AAAAAAAA\""), {{{69, 17}, RED}, {{71, 17}, WHITE}}},
+        {"cut off at the field's bottom edge",
+         Set("tf", "multiline", "true") + Set("tf", "_height", "20") + Set("tf", "text", "\"A\\rA\""),
+         {{{17, 29}, RED}, {{17, 31}, WHITE}}},
+        {"scrolled text shows the lines from the scroll position",
+         Set("tf", "multiline", "true") + Set("tf", "text", "\"A\\rA A\"") + Set("tf", "scroll", "2"),
+         {{{17, 17}, RED}, {{30, 17}, RED}, {{17, 27}, WHITE}}},
+        {"the selection of the focused field shows white on black",
+         Set("tf", "text", "\"A A\"") + "push \"tf\"\ngetvariable\npush 1, \"Selection\"\ngetvariable\npush \"setFocus\"\n"
+                                          "callmethod\npop\n",
+         {{{17, 17}, WHITE}, {{24, 17}, BLACK}, {{30, 17}, WHITE}, {{40, 17}, WHITE}}},
     };
     for (const auto& c : cases) {
         CSwfWriter w(100, 40, 12, 8);
@@ -266,6 +357,22 @@ TEST(PlayerTextField, TypingEditsTheFocusedInputField) {
          {{EEditKey::End, 0}, {EEditKey::Enter, 0}, {EEditKey::Char, 'A'}}, "AB\rA\n"},
         {"maxChars", Set("tf", "maxChars", "3"), {{EEditKey::End, 0}, {EEditKey::Char, 'A'}, {EEditKey::Char, 'B'}}, "ABA\n"},
         {"a dynamic field is not typed into", Set("tf", "type", "\"dynamic\""), {{EEditKey::Char, 'B'}}, "AB\n"},
+        {"restrict leaves out what it does not name", Set("tf", "restrict", "\"A\""),
+         {{EEditKey::Char, 'B'}, {EEditKey::Char, 'A'}}, "A\n"},
+        {"restrict set to null takes everything again", Set("tf", "restrict", "\"A\"") + Set("tf", "restrict", "null"),
+         {{EEditKey::Char, 'B'}}, "B\n"},
+        {"select all, copy and paste", "",
+         {{EEditKey::End, 0}, {EEditKey::SelectAll, 0}, {EEditKey::Copy, 0}, {EEditKey::End, 0}, {EEditKey::Paste, 0}},
+         "ABAB\n"},
+        {"cut and paste twice", "", {{EEditKey::Cut, 0}, {EEditKey::Paste, 0}, {EEditKey::Paste, 0}}, "ABAB\n"},
+        {"pasting keeps to maxChars", Set("tf", "maxChars", "3"),
+         {{EEditKey::Copy, 0}, {EEditKey::End, 0}, {EEditKey::Paste, 0}}, "ABA\n"},
+        {"a field with a style sheet is not typed into",
+         "push \"tf\"\ngetvariable\npush \"styleSheet\", 0, \"TextField\"\ngetvariable\npush \"StyleSheet\"\nnewmethod\n"
+         "setmember\n",
+         {{EEditKey::Char, 'B'}}, "AB\n"},
+        {"a password is not copied", Set("tf", "password", "true"),
+         {{EEditKey::Copy, 0}, {EEditKey::End, 0}, {EEditKey::Paste, 0}}, "AB\n"},
     };
     for (const auto& c : cases) {
         CPlayer p;
@@ -275,6 +382,19 @@ TEST(PlayerTextField, TypingEditsTheFocusedInputField) {
         p.Advance();
         EXPECT_EQ(out, c.expected) << c.name;
     }
+}
+
+TEST(PlayerTextField, ReplaceSelReplacesTheFocusedFieldsSelection) {
+    CSwfWriter w(100, 40, 12, 8);
+    SquareFont(w);
+    const std::string focus = "push \"tf\"\ngetvariable\npush 1, \"Selection\"\ngetvariable\npush \"setFocus\"\ncallmethod\npop\n";
+    const std::string out = RunScripts(
+        {SquareField(10, 10, 60, 14) + Set("tf", "text", "\"AB\"") + Call("tf", "replaceSel", {"\"x\""}) + Trace("tf.text") +
+         focus + Call("Selection", "setSelection", {"1", "1"}) + Call("tf", "replaceSel", {"\"xy\""}) + Trace("tf.text") +
+         Call("Selection", "getCaretIndex") + Trace("r") + Call("Selection", "setSelection", {"0", "4"}) +
+         Call("tf", "replaceSel", {"\"\""}) + Trace("tf.length")},
+        8, &w);
+    EXPECT_EQ(out, "AB\nAxyB\n3\n0\n");
 }
 
 TEST(PlayerTextField, SelectionReportsTheFocus) {
@@ -316,6 +436,27 @@ TEST(PlayerTextField, TheFocusedInputFieldShowsItsCaret) {
     }
 }
 
+TEST(PlayerTextField, TheCaretBlinksOnTheMoviesClock) {
+    // Half a second on, half off, at 12 frames a second: on at first, off seven frames later
+    // (583 ms), on again after six more (1083 ms); typing shows it at once.
+    CPlayer p;
+    std::string out;
+    LoadFocusedInputField(p, out, "");
+    int x = 12;
+    const auto caretShown = [&p, &x] { return playertest::Render(p, 100, 40).Color(x, 17) == RED; };
+    EXPECT_TRUE(caretShown());
+    EXPECT_FALSE(p.IsStatic());
+    for (int i = 0; i < 7; ++i) p.Advance();
+    EXPECT_FALSE(caretShown());
+    for (int i = 0; i < 6; ++i) p.Advance();
+    EXPECT_TRUE(caretShown());
+    for (int i = 0; i < 7; ++i) p.Advance();
+    ASSERT_FALSE(caretShown());
+    p.TypeKey(EEditKey::Char, ' ');
+    x = 17;
+    EXPECT_TRUE(caretShown());
+}
+
 TEST(PlayerTextField, KeysTheMovieReceivesTypeIntoTheFocusedField) {
     // Keys as the control hands them on (a key code and the character it types): "B", "A",
     // Backspace and Left, then "B" again, replacing nothing.
@@ -331,4 +472,165 @@ TEST(PlayerTextField, KeysTheMovieReceivesTypeIntoTheFocusedField) {
     }
     p.Advance();
     EXPECT_EQ(out, "BB\n");
+}
+
+namespace {
+
+// obj.event = function (a, b) { trace(label + " " + a + " " + b); }, obj a path.
+std::string TraceHandler(const std::string& obj, const std::string& event, const std::string& label) {
+    static int s_nLabel = 0;
+    const std::string end = "end" + std::to_string(++s_nLabel);
+    return "push \"" + obj + "\"\ngetvariable\npush \"" + event + "\"\nfunction (a, b) " + end + "\npush \"" + label +
+           " \", \"a\"\ngetvariable\nadd2\npush \" \"\nadd2\npush \"b\"\ngetvariable\nadd2\ntrace\n" + end +
+           ":\nsetmember\n";
+}
+
+// Selection.setFocus(target), target pushed by the assembler given.
+std::string SetFocus(const std::string& pushTarget) {
+    return pushTarget + "push 1, \"Selection\"\ngetvariable\npush \"setFocus\"\ncallmethod\npop\n";
+}
+
+// A listener object "l" whose event handler traces, added to the object at path.
+std::string Listener(const std::string& path, const std::string& event, const std::string& label) {
+    return "push \"l\", 0, \"Object\"\nnewobject\nsetvariable\n" + TraceHandler("l", event, label) +
+           Call(path, "addListener", {"\"l\"\ngetvariable"});
+}
+
+// The field "tf2" at (x, y), w x h pixels, on the main timeline, above tf.
+std::string Create2(int x, int y, int w, int h) {
+    return "push " + std::to_string(h) + ", " + std::to_string(w) + ", " + std::to_string(y) + ", " +
+           std::to_string(x) + ", 2, \"tf2\", 6, \"_root\"\ngetvariable\npush \"createTextField\"\ncallmethod\npop\n";
+}
+
+}  // namespace
+
+TEST(PlayerTextField, FocusMovesWithItsEventsInOrder) {
+    // The field losing the focus hears first, then the one taking it, then Selection's
+    // listeners; a script's handlers stay on the field between frames.
+    const std::string handlers = TraceHandler("tf", "onSetFocus", "tf set") + TraceHandler("tf", "onKillFocus", "tf kill") +
+                                 TraceHandler("tf2", "onSetFocus", "tf2 set") +
+                                 TraceHandler("tf2", "onKillFocus", "tf2 kill") + Listener("Selection", "onSetFocus", "sel");
+    const std::string out =
+        RunScripts({Create(0, 0, 50, 20) + Create2(0, 20, 50, 20) + handlers,
+                    SetFocus("push \"tf\"\ngetvariable\n") + SetFocus("push \"_root.tf2\"\n") + SetFocus("push null\n") +
+                        Call("Selection", "getFocus") + Trace("r")});
+    EXPECT_EQ(out,
+              "tf set null undefined\nsel null _level0.tf\n"
+              "tf kill _level0.tf2 undefined\ntf2 set _level0.tf undefined\nsel _level0.tf _level0.tf2\n"
+              "tf2 kill null undefined\nsel _level0.tf2 null\nnull\n");
+}
+
+TEST(PlayerTextField, APressFocusesTheFieldAndDraggingSelects) {
+    // "AAAA" in squares 10 pixels wide from x = 12 in a field at (10, 10) 60 x 14; after each
+    // pointer action a frame traces the selection (begin, end, caret).
+    CSwfWriter w(100, 40, 12, 8);
+    SquareFont(w);
+    const std::string selection = Call("Selection", "getBeginIndex") + Trace("r") + Call("Selection", "getEndIndex") +
+                                  Trace("r") + Call("Selection", "getCaretIndex") + Trace("r");
+    w.DoAction(CActionWriter().Asm(SquareField(10, 10, 60, 14) + Set("tf", "text", "\"AAAA\"") +
+                                   TraceHandler("tf", "onSetFocus", "set") + TraceHandler("tf", "onKillFocus", "kill") +
+                                   "push \"_root\"\ngetvariable\npush \"onEnterFrame\"\nfunction () endFrame\n" + selection +
+                                   "endFrame:\nsetmember\nstop\n"));
+    w.ShowFrame();
+    CPlayer p;
+    std::string out;
+    playertest::TraceInto(p, out);
+    playertest::Load(p, w);
+    const struct {
+        const char* name;
+        std::function<void(CPlayer&)> act;
+        const char* expected;
+    } steps[] = {
+        {"a press on the third square's left half", [](CPlayer& q) { q.MouseMove(33, 17); q.MouseButton(true); },
+         "set null undefined\n2\n2\n2\n"},
+        {"dragged over the fourth square's right half", [](CPlayer& q) { q.MouseMove(50, 17); }, "2\n4\n4\n"},
+        {"dragged back before the first", [](CPlayer& q) { q.MouseMove(5, 17); q.MouseButton(false); }, "0\n2\n0\n"},
+        {"no longer selecting once released", [](CPlayer& q) { q.MouseMove(50, 17); }, "0\n2\n0\n"},
+        {"a press elsewhere takes the focus away", [](CPlayer& q) { q.MouseMove(90, 35); q.MouseButton(true); },
+         "kill null undefined\n-1\n-1\n-1\n"},
+    };
+    for (const auto& step : steps) {
+        out.clear();
+        step.act(p);
+        p.Advance();
+        EXPECT_EQ(out, step.expected) << step.name;
+    }
+}
+
+TEST(PlayerTextField, OnChangedFollowsTheUserAndOnScrollerTheScroll) {
+    // The field tells itself first, then its listeners. A script's change is not the user's.
+    const struct {
+        const char* name;
+        std::string setup;
+        std::vector<EEditKey> keys;
+        const char* expected;
+    } cases[] = {
+        {"typing", "", {EEditKey::Char}, "changed _level0.tf undefined\nheard _level0.tf undefined\n"},
+        {"a key that changes nothing", "", {EEditKey::Left}, ""},
+        {"a script's text", Set("tf", "text", "\"A\""), {}, ""},
+        {"text that can scroll, then scrolled by a script",
+         Set("tf", "multiline", "true") + Set("tf", "text", "\"A\\rA\\rA\\rA\"") + Set("tf", "scroll", "2"), {},
+         "scroller _level0.tf undefined\nscroller _level0.tf undefined\n"},
+    };
+    for (const auto& c : cases) {
+        CPlayer p;
+        std::string out;
+        LoadFocusedInputField(p, out,
+                              TraceHandler("tf", "onChanged", "changed") + TraceHandler("tf", "onScroller", "scroller") +
+                                  Listener("tf", "onChanged", "heard") + c.setup);
+        for (EEditKey k : c.keys) p.TypeKey(k, 'B');
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
+
+TEST(PlayerTextField, RestrictNamesTheCharactersTypingEnters) {
+    const struct {
+        const char32_t* restrict;
+        char32_t c;
+        bool bAllowed;
+    } cases[] = {
+        {U"A-Z", 'Q', true},     {U"A-Z", 'q', false},    {U"^a-z", 'q', false},   {U"^a-z", 'Q', true},
+        {U"a-z^m", 'm', false},  {U"a-z^m", 'n', true},   {U"a-z^m^m", 'm', true}, {U"0-9\\-", '-', true},
+        {U"0-9\\-", '5', true},  {U"0-9\\-", '+', false}, {U"\\^", '^', true},     {U"", 'a', false},
+        {U"z-a", 'q', true},     {U"\\\\", '\\', true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Restricted(c.restrict, c.c), c.bAllowed) << EncodeText(c.restrict, true) << " " << char(c.c);
+}
+
+TEST(PlayerTextField, TabMovesBetweenInputFields) {
+    // Input fields tf at y = 0 and tf2 at y = 20; each Tab (with Shift: backwards) is followed
+    // by a frame that traces the focus.
+    const struct {
+        const char* name;
+        std::string setup;
+        bool bShift;
+        const char* expected;
+    } cases[] = {
+        {"top to bottom", "", false, "_level0.tf\n_level0.tf2\n_level0.tf\n"},
+        {"backwards", "", true, "_level0.tf2\n_level0.tf\n_level0.tf2\n"},
+        {"by tabIndex", Set("tf", "tabIndex", "2") + Set("tf2", "tabIndex", "1"), false,
+         "_level0.tf2\n_level0.tf\n_level0.tf2\n"},
+        {"not where tabEnabled is false", Set("tf2", "tabEnabled", "false"), false, "_level0.tf\n_level0.tf\n_level0.tf\n"},
+        {"not to a dynamic field", Set("tf2", "type", "\"dynamic\""), false, "_level0.tf\n_level0.tf\n_level0.tf\n"},
+    };
+    for (const auto& c : cases) {
+        CSwfWriter w(100, 40, 12, 8);
+        w.DoAction(CActionWriter().Asm(Create(0, 0, 50, 20) + Create2(0, 20, 50, 20) + Set("tf", "type", "\"input\"") +
+                                       Set("tf2", "type", "\"input\"") + c.setup +
+                                       "push \"_root\"\ngetvariable\npush \"onEnterFrame\"\nfunction () endFrame\n" +
+                                       Call("Selection", "getFocus") + Trace("r") + "endFrame:\nsetmember\nstop\n"));
+        w.ShowFrame();
+        CPlayer p;
+        std::string out;
+        playertest::TraceInto(p, out);
+        playertest::Load(p, w);
+        if (c.bShift) p.Key(true, 16, 0);
+        for (int i = 0; i < 3; ++i) {
+            p.Key(true, 9, 9);
+            p.Key(false, 9, 9);
+            p.Advance();
+        }
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
 }

@@ -910,7 +910,12 @@ uint16_t CSwfWriter::DefineFont(const std::vector<CShapeBuilder>& glyphs, int ve
         w.U16(0);  // leading
         for (size_t i = 0; i < glyphs.size(); ++i) w.U16(uint16_t(layout->advances.at(i)));
         for (size_t i = 0; i < glyphs.size(); ++i) WriteRect(w, 0, 0, 0, 0);
-        w.U16(0);  // no kerning pairs
+        w.U16(uint16_t(layout->kerning.size()));
+        for (const auto& k : layout->kerning) {
+            w.U16(k.first);
+            w.U16(k.second);
+            w.U16(uint16_t(k.adjust));
+        }
     }
     Tag(version >= 3 ? 75 : 48, w.Data());
     return id;

@@ -255,6 +255,11 @@ public:
         uint16_t ascent = 0, descent = 0;
         std::string name = "Demo";
         bool bold = false, italic = false;
+        struct CKerningW {
+            uint16_t first, second;
+            int16_t adjust;
+        };
+        std::vector<CKerningW> kerning;
     };
     // Glyphs on the font's EM square (1024 units; 20480 for version 3), filled by style 1.
     // Without a layout, versions 2 and 3 give the glyphs the codes 'A', 'B', ...

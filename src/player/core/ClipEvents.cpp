@@ -136,6 +136,10 @@ bool RunQueue(CStage& stage, size_t& nBudget) {
         if (stage.queue.empty()) break;
         const CQueued q = std::move(stage.queue.front());
         stage.queue.pop_front();
+        if (q.nField) {
+            bRan |= RunFieldEvent(stage, q, nBudget);
+            continue;
+        }
         CClip* pClip = FindClip(stage, q.nSerial, q.nEvent != 0);
         if (!pClip) continue;
         if (q.pScript) {
@@ -304,24 +308,34 @@ static uint8_t KeyPressCode(uint16_t nCode, uint16_t nAscii) {
     return nAscii < 256 ? uint8_t(nAscii) : 0;
 }
 
-// The Tab key moves the focus to the next clip that takes it (with Shift, the one before):
-// in the order of their tabIndex when any clip has one, else as they stand on the stage, top
-// to bottom and left to right.
+// The Tab key moves the focus to the next clip or input text field that takes it (with
+// Shift, the one before): in the order of their tabIndex when any has one, else as they
+// stand on the stage, top to bottom and left to right.
 static void MoveTabFocus(CStage& stage, bool bBack) {
     struct CStop {
         double fIndex;
         float y, x;
         uint32_t nSerial;
+        std::string strField;  // a text field of the clip's; empty for the clip itself
+        int32_t nDepth;
     };
     std::vector<CStop> stops;
     bool bIndexed = false;
+    std::vector<CFieldStop> fields;
     for (uint32_t nSerial : ClipsInOrder(stage)) {
         CClip& clip = *stage.clips[nSerial];
         double fIndex = 0;
+        fields.clear();
+        InputFieldStops(clip, fields);
+        for (const CFieldStop& f : fields) {
+            if (!stage.pMachine->FieldTabStop(clip, f.strName, fIndex)) continue;
+            stops.push_back({fIndex, f.y, f.x, nSerial, f.strName, f.nDepth});
+            bIndexed |= !std::isnan(fIndex);
+        }
         if (!clip.Parent() || !stage.pMachine->TabStop(clip, clip.HasButtonBlocks(), fIndex)) continue;
         CBoundsF b;
         clip.ContentBounds(clip.WorldMatrix(), b, 0);
-        stops.push_back({fIndex, b.yMin, b.xMin, nSerial});
+        stops.push_back({fIndex, b.yMin, b.xMin, nSerial, std::string(), 0});
         bIndexed |= !std::isnan(fIndex);
     }
     if (bIndexed) {
@@ -334,12 +348,16 @@ static void MoveTabFocus(CStage& stage, bool bBack) {
     }
     if (stops.empty()) return;
     size_t nAt = stops.size();
-    for (size_t i = 0; i < stops.size(); ++i)
-        if (stops[i].nSerial == stage.keys.nFocusSerial) nAt = i;
+    for (size_t i = 0; i < stops.size(); ++i) {
+        const CStop& s = stops[i];
+        if (s.strField.empty() ? s.nSerial == stage.keys.nFocusSerial
+                               : s.nSerial == stage.focus.nSerial && s.nDepth == stage.focus.nDepth)
+            nAt = i;
+    }
     const size_t n = stops.size();
     const size_t nNext = nAt == n ? (bBack ? n - 1 : 0) : bBack ? (nAt + n - 1) % n : (nAt + 1) % n;
     size_t nBudget = script::MAX_STEPS_PER_TICK;
-    stage.pMachine->MoveFocusFromInput(stage.clips[stops[nNext].nSerial], nBudget);
+    stage.pMachine->MoveFocusFromInput(stage.clips[stops[nNext].nSerial], nBudget, stops[nNext].strField);
 }
 
 bool KeyChanged(CStage& stage, CClip& root, bool bDown, uint16_t nCode, uint16_t nAscii) {

@@ -99,6 +99,7 @@ struct CItem {
     bool bSpace;
     uint32_t nFormat;
     const CFont* pFont;
+    char32_t c;  // as shown (a password's stars)
 };
 constexpr uint32_t NO_GLYPH = 0xFFFFFFFFu;
 
@@ -182,8 +183,8 @@ private:
 
 class CLayout {
 public:
-    CLayout(CEditField& field, const CMovie& movie, IDeviceFonts* pFonts, CText& out, int32_t nCaret)
-        : m_field(field), m_out(out), m_fonts(field, movie, pFonts, out), m_nCaret(nCaret) {}
+    CLayout(CEditField& field, const CMovie& movie, IDeviceFonts* pFonts, CText& out, const CFieldMarks& marks)
+        : m_field(field), m_out(out), m_fonts(field, movie, pFonts, out), m_marks(marks) {}
 
     void Run() {
         const std::u32string& text = m_field.text;
@@ -214,7 +215,7 @@ private:
             const float fSize = f.fSize * TWIPS_PER_PIXEL;
             const CFont* pFont = m_fonts.FontOf(nFormat);
             const bool bSpace = c == ' ' || c == '\t' || c == 0xA0;
-            CItem item{NO_GLYPH, bSpace ? fSize / 4 : 0.0f, bSpace, nFormat, pFont};
+            CItem item{NO_GLYPH, bSpace ? fSize / 4 : 0.0f, bSpace, nFormat, pFont, c};
             if (pFont && c <= 0xFFFF) {
                 const auto& glyphs = GlyphsOf(pFont);
                 auto it = glyphs.find(uint16_t(c));
@@ -223,9 +224,36 @@ private:
                     item.fAdvance = pFont->advances[it->second] * fSize / pFont->fEmSquare;
                 }
             }
-            if (IsBreak(c)) item.fAdvance = 0;
+            if (IsBreak(c)) {
+                item.fAdvance = 0;
+            } else {
+                item.fAdvance += f.fLetterSpacing * TWIPS_PER_PIXEL;
+                // A kerning pair of the font moves the second character towards the first.
+                if (i > 0 && f.bKerning && pFont && !pFont->kerning.empty()) {
+                    CItem& prev = m_items.back();
+                    if (prev.pFont == pFont && prev.nFormat == nFormat && prev.c <= 0xFFFF && c <= 0xFFFF) {
+                        auto k = pFont->kerning.find((uint32_t(prev.c) << 16) | uint32_t(c));
+                        if (k != pFont->kerning.end()) prev.fAdvance += k->second * fSize / pFont->fEmSquare;
+                    }
+                }
+            }
             m_items.push_back(item);
         }
+    }
+
+    // The paragraph's left edge from the margin, the block indent and a list item's bullet,
+    // in twips, and its first line's indent.
+    static float BlockLeft(const CTextFormat& pf) {
+        return (pf.fLeftMargin + pf.fBlockIndent + (pf.bBullet ? BulletIndent(pf) : 0)) * TWIPS_PER_PIXEL;
+    }
+    static float BulletIndent(const CTextFormat& pf) { return pf.fSize * 1.5f; }
+
+    // A tab moves to the paragraph's next tab stop after x (twips from the line's left edge).
+    float TabAdvance(const CTextFormat& pf, const CItem& item, float x) const {
+        if (item.c != '\t') return item.fAdvance;
+        for (float stop : pf.tabStops)
+            if (stop * TWIPS_PER_PIXEL > x) return stop * TWIPS_PER_PIXEL - x;
+        return item.fAdvance;
     }
 
     float Width(size_t nBegin, size_t nEnd) const {
@@ -251,12 +279,13 @@ private:
             size_t end = start;
             while (end < text.size() && !IsBreak(text[end])) ++end;
             const CTextFormat& pf = FormatAt(start);
-            const float avail = fInner - (pf.fLeftMargin + pf.fRightMargin) * TWIPS_PER_PIXEL;
+            const float avail = fInner - BlockLeft(pf) - pf.fRightMargin * TWIPS_PER_PIXEL;
             size_t lineStart = start, breakAt = start;
             float width = 0;
             bool bFirst = true;
             for (size_t i = start; i < end; ++i) {
                 const float indent = bFirst ? pf.fIndent * TWIPS_PER_PIXEL : 0;
+                if (!pf.tabStops.empty()) m_items[i].fAdvance = TabAdvance(pf, m_items[i], indent + width);
                 if (bWrap && !m_items[i].bSpace && breakAt > lineStart && width + m_items[i].fAdvance > avail - indent) {
                     AddLine(lineStart, breakAt, bFirst);
                     lineStart = breakAt;
@@ -303,7 +332,7 @@ private:
         for (const CLine& line : m_lines) {
             const CTextFormat& pf = FormatAt(line.nBegin);
             const float indent = line.bFirst ? pf.fIndent * TWIPS_PER_PIXEL : 0;
-            width = std::max(width, line.fWidth + (pf.fLeftMargin + pf.fRightMargin) * TWIPS_PER_PIXEL + indent);
+            width = std::max(width, line.fWidth + BlockLeft(pf) + pf.fRightMargin * TWIPS_PER_PIXEL + indent);
             height += line.fAscent + line.fDescent + (&line == &m_lines.back() ? 0 : line.fLeading);
         }
         m_field.fTextWidth = width / TWIPS_PER_PIXEL;
@@ -348,55 +377,90 @@ private:
         const CRect& rc = m_field.rcBounds;
         m_out.rcBounds = rc;
         m_out.pFrame = FrameShape();
-        // Underlines and the caret, drawn with the frame.
+        m_field.shownLines.clear();
+        m_field.shownX.clear();
+        // The selection's highlight, underlines, bullets and the caret, drawn with the frame.
         CShapeLayer marks;
         float top = float(rc.yMin + GUTTER);
         const float fBottom = float(rc.yMax);
         const float fLeft = float(rc.xMin + GUTTER) - m_field.fHScroll * TWIPS_PER_PIXEL;
         const float fRight = float(rc.xMax - GUTTER) - m_field.fHScroll * TWIPS_PER_PIXEL;
+        const size_t nSelBegin = std::min(m_marks.nSelBegin, m_marks.nSelEnd);
+        const size_t nSelEnd = std::max(m_marks.nSelBegin, m_marks.nSelEnd);
         uint32_t nBottom = m_field.nScroll;
+        bool bOutside = false;
         for (size_t n = m_field.nScroll - 1; n < m_lines.size(); ++n) {
             const CLine& line = m_lines[n];
             // A line shows when it begins inside the field.
             if (top >= fBottom || top >= float(rc.yMax - GUTTER)) break;
             nBottom = uint32_t(n + 1);
+            const float fHeight = line.fAscent + line.fDescent;
             const CTextFormat& pf = FormatAt(line.nBegin);
-            const float left = fLeft + pf.fLeftMargin * TWIPS_PER_PIXEL + (line.bFirst ? pf.fIndent * TWIPS_PER_PIXEL : 0);
+            const float left = fLeft + BlockLeft(pf) + (line.bFirst ? pf.fIndent * TWIPS_PER_PIXEL : 0);
             const float right = fRight - pf.fRightMargin * TWIPS_PER_PIXEL;
             float x = pf.nAlign == 1 ? right - line.fWidth : pf.nAlign == 2 ? left + (right - left - line.fWidth) / 2 : left;
+            // Justified lines other than a paragraph's last share the room left among their spaces.
+            float fStretch = 0;
+            const bool bParagraphGoesOn = n + 1 < m_lines.size() && !m_lines[n + 1].bFirst;
+            if (pf.nAlign == 3 && bParagraphGoesOn && right - left > line.fWidth) {
+                size_t nEnd = line.nEnd, nSpaces = 0;
+                while (nEnd > line.nBegin && m_items[nEnd - 1].bSpace) --nEnd;
+                for (size_t i = line.nBegin; i < nEnd; ++i) nSpaces += m_items[i].bSpace;
+                if (nSpaces) fStretch = (right - left - line.fWidth) / float(nSpaces);
+            }
+            if (pf.bBullet && line.bFirst) {
+                // The bullet: a dot in the text's colour, centred on the lower half of the line.
+                const float d = std::max(TWIPS_PER_PIXEL, pf.fSize * TWIPS_PER_PIXEL / 4);
+                const float bx = fLeft + (pf.fLeftMargin + pf.fBlockIndent + BulletIndent(pf) / 3) * TWIPS_PER_PIXEL;
+                Mark(marks, pf.color, bx, top + line.fAscent - pf.fSize * TWIPS_PER_PIXEL / 3 - d / 2, d, d);
+            }
             const float baseline = top + line.fAscent;
+            m_field.shownLines.push_back({top, top + fHeight, uint32_t(line.nBegin), uint32_t(line.nEnd),
+                                          uint32_t(m_field.shownX.size())});
+            bOutside |= top + fHeight > float(rc.yMax) || x < float(rc.xMin);
             CTextRun run;
             for (size_t i = line.nBegin; i < line.nEnd; ++i) {
                 const CItem& item = m_items[i];
                 const CTextFormat& f = m_field.formats[item.nFormat];
                 const float fSize = f.fSize * TWIPS_PER_PIXEL;
+                const float fAdvance = item.fAdvance + (item.bSpace ? fStretch : 0);
+                const bool bSelected = i >= nSelBegin && i < nSelEnd;
+                // Selected text shows white on black.
+                const CColor color = bSelected ? CColor{255, 255, 255, f.color.a} : f.color;
+                m_field.shownX.push_back(x);
+                if (bSelected) Mark(marks, CColor{0, 0, 0, 255}, x, top, fAdvance, fHeight);
                 if (item.nGlyph != NO_GLYPH && m_nGlyphs < MAX_GLYPHS_PER_TEXT) {
-                    if (!run.glyphs.empty() && (run.pFont != item.pFont || run.fHeight != fSize || !(run.color == f.color))) {
+                    if (!run.glyphs.empty() && (run.pFont != item.pFont || run.fHeight != fSize || !(run.color == color))) {
                         m_out.runs.push_back(std::move(run));
                         run = CTextRun();
                     }
                     run.pFont = item.pFont;
                     run.nFontId = m_field.nFontId;
                     run.fHeight = fSize;
-                    run.color = f.color;
+                    run.color = color;
                     run.y = baseline;
                     run.glyphs.push_back({item.nGlyph, x});
                     ++m_nGlyphs;
                 }
-                if (f.bUnderline && item.fAdvance > 0)
-                    Mark(marks, f.color, x, baseline + fSize * 0.08f, item.fAdvance, std::max(TWIPS_PER_PIXEL, fSize / 18));
-                if (int32_t(i) == m_nCaret) Mark(marks, f.color, x, top, TWIPS_PER_PIXEL, line.fAscent + line.fDescent);
-                x += item.fAdvance;
+                if (f.bUnderline && fAdvance > 0)
+                    Mark(marks, color, x, baseline + fSize * 0.08f, fAdvance, std::max(TWIPS_PER_PIXEL, fSize / 18));
+                if (int32_t(i) == m_marks.nCaret) Mark(marks, f.color, x, top, TWIPS_PER_PIXEL, fHeight);
+                x += fAdvance;
             }
+            m_field.shownX.push_back(x);
+            bOutside |= x > float(rc.xMax);
             // A caret after the line's last character, where the line ends its paragraph.
             const size_t nText = m_field.text.size();
-            if (m_nCaret >= 0 && size_t(m_nCaret) == line.nEnd && (line.nEnd >= nText || IsBreak(m_field.text[line.nEnd])))
+            if (m_marks.nCaret >= 0 && size_t(m_marks.nCaret) == line.nEnd &&
+                (line.nEnd >= nText || IsBreak(m_field.text[line.nEnd])))
                 Mark(marks, FormatAt(line.nEnd > line.nBegin ? line.nEnd - 1 : line.nBegin).color, x, top, TWIPS_PER_PIXEL,
-                     line.fAscent + line.fDescent);
+                     fHeight);
             if (!run.glyphs.empty()) m_out.runs.push_back(std::move(run));
-            top += line.fAscent + line.fDescent + line.fLeading;
+            top += fHeight + line.fLeading;
         }
         m_field.nBottomScroll = nBottom;
+        // Text that reaches past the field's box is cut off at its edges.
+        m_out.bClip = bOutside;
         if (!marks.fills.empty()) {
             auto shape = std::make_shared<CShape>(m_out.pFrame ? *m_out.pFrame : CShape());
             shape->rcBounds = rc;
@@ -456,7 +520,7 @@ private:
     std::vector<CLine> m_lines;
     std::unordered_map<const CFont*, std::unordered_map<uint16_t, uint32_t>> m_glyphs;
     size_t m_nGlyphs = 0;
-    int32_t m_nCaret;
+    CFieldMarks m_marks;
 };
 
 }  // namespace
@@ -464,8 +528,9 @@ private:
 bool CTextFormat::operator==(const CTextFormat& o) const {
     return strFont == o.strFont && fSize == o.fSize && color == o.color && bBold == o.bBold && bItalic == o.bItalic &&
            bUnderline == o.bUnderline && nAlign == o.nAlign && fLeftMargin == o.fLeftMargin &&
-           fRightMargin == o.fRightMargin && fIndent == o.fIndent && fLeading == o.fLeading && strUrl == o.strUrl &&
-           strTarget == o.strTarget;
+           fRightMargin == o.fRightMargin && fIndent == o.fIndent && fLeading == o.fLeading &&
+           fBlockIndent == o.fBlockIndent && fLetterSpacing == o.fLetterSpacing && bKerning == o.bKerning &&
+           bBullet == o.bBullet && tabStops == o.tabStops && strUrl == o.strUrl && strTarget == o.strTarget;
 }
 
 uint32_t CEditField::FormatIndex(const CTextFormat& format) {
@@ -542,8 +607,25 @@ void FieldFromDef(const CEditTextDef& def, const CMovie& movie, CEditField& out)
     SetInitialText(out, tag.initial);
 }
 
-void LayoutField(CEditField& field, const CMovie& movie, IDeviceFonts* pFonts, CText& out, int32_t nCaret) {
-    CLayout(field, movie, pFonts, out, nCaret).Run();
+void LayoutField(CEditField& field, const CMovie& movie, IDeviceFonts* pFonts, CText& out, const CFieldMarks& marks) {
+    CLayout(field, movie, pFonts, out, marks).Run();
+}
+
+size_t CharIndexAt(const CEditField& field, float x, float y) {
+    const auto& lines = field.shownLines;
+    if (lines.empty()) return field.text.size();
+    // The line at y, or the nearest: above the first, the first; below the last, the last.
+    size_t n = 0;
+    while (n + 1 < lines.size() && y >= lines[n].fBottom) ++n;
+    const CEditField::CShownLine& line = lines[n];
+    size_t i = line.nBegin;
+    // Past a character's middle, the caret goes after it.
+    while (i < line.nEnd && line.nX + (i - line.nBegin) + 1 < field.shownX.size()) {
+        const float x0 = field.shownX[line.nX + (i - line.nBegin)], x1 = field.shownX[line.nX + (i - line.nBegin) + 1];
+        if (x < (x0 + x1) / 2) break;
+        ++i;
+    }
+    return std::min(i, field.text.size());
 }
 
 bool EditKeyOf(uint32_t nKeyCode, EEditKey& out) {
@@ -561,11 +643,58 @@ bool EditKeyOf(uint32_t nKeyCode, EEditKey& out) {
     return false;
 }
 
-bool EditField(CEditField& f, EEditKey eKey, char32_t c, size_t& nAnchor, size_t& nCaret) {
+bool Restricted(const std::u32string& r, char32_t c) {
+    // Without any "^" the listed characters are allowed and nothing else; a leading "^"
+    // allows everything but what follows. Each "^" turns between allowing and excluding,
+    // and the last rule that names c decides.
+    bool bAllowed = !r.empty() && r[0] == '^';
+    bool bInclude = true;
+    for (size_t i = 0; i < r.size(); ++i) {
+        char32_t from = r[i];
+        if (from == '^') {
+            bInclude = !bInclude;
+            continue;
+        }
+        if (from == '\\' && i + 1 < r.size()) from = r[++i];
+        char32_t to = from;
+        if (i + 2 < r.size() && r[i + 1] == '-') {
+            to = r[i + 2];
+            i += 2;
+            if (to == '\\' && i + 1 < r.size()) to = r[++i];
+        }
+        if (c >= std::min(from, to) && c <= std::max(from, to)) bAllowed = bInclude;
+    }
+    return bAllowed;
+}
+
+void ReplaceSelection(CEditField& f, const std::u32string& s, size_t& nAnchor, size_t& nCaret, bool bTyped) {
+    nCaret = std::min(nCaret, f.text.size());
+    nAnchor = std::min(nAnchor, f.text.size());
+    const size_t b = std::min(nAnchor, nCaret), e = std::max(nAnchor, nCaret);
+    std::u32string in;
+    for (char32_t c : s) {
+        if (bTyped && ((c < 0x20 && c != '\r' && c != '\t') || (f.bRestrict && c != '\r' && !Restricted(f.strRestrict, c))))
+            continue;
+        // A field of one line takes what would break it as a space.
+        in.push_back(c == '\n' ? U'\r' : c);
+        if (in.back() == '\r' && !f.bMultiline) in.back() = ' ';
+    }
+    const size_t nKept = f.text.size() - (e - b);
+    if (bTyped && f.nMaxChars) in.resize(std::min(in.size(), f.nMaxChars > nKept ? f.nMaxChars - nKept : 0));
+    const uint32_t nFormat = f.FormatIndex(f.newFormat);
+    f.text.replace(b, e - b, in);
+    f.charFormats.erase(f.charFormats.begin() + long(b), f.charFormats.begin() + long(e));
+    f.charFormats.insert(f.charFormats.begin() + long(b), in.size(), nFormat);
+    nAnchor = nCaret = b + in.size();
+}
+
+bool EditField(CEditField& f, EEditKey eKey, char32_t c, size_t& nAnchor, size_t& nCaret, std::u32string* pClipboard) {
     const size_t n = f.text.size();
     nCaret = std::min(nCaret, n);
     nAnchor = std::min(nAnchor, n);
     const size_t b = std::min(nAnchor, nCaret), e = std::max(nAnchor, nCaret);
+    // A field styled by a style sheet is not typed into.
+    const bool bEditable = f.bInput && !f.bStyleSheet;
     auto erase = [&](size_t from, size_t to) {
         f.text.erase(from, to - from);
         f.charFormats.erase(f.charFormats.begin() + long(from), f.charFormats.begin() + long(to));
@@ -581,8 +710,9 @@ bool EditField(CEditField& f, EEditKey eKey, char32_t c, size_t& nAnchor, size_t
     case EEditKey::Enter: {
         const char32_t ch = eKey == EEditKey::Enter ? U'\r' : c;
         // Enter breaks lines only where the field has more than one; other control
-        // characters are not typed.
-        if (!f.bInput || (eKey == EEditKey::Enter && !f.bMultiline) || (ch < 0x20 && ch != '\r' && ch != '\t'))
+        // characters are not typed, nor what restrict leaves out.
+        if (!bEditable || (eKey == EEditKey::Enter && !f.bMultiline) || (ch < 0x20 && ch != '\r' && ch != '\t') ||
+            (f.bRestrict && ch != '\r' && !Restricted(f.strRestrict, ch)))
             return false;
         if (e > b) erase(b, e);
         if (f.nMaxChars && f.text.size() >= f.nMaxChars) return e > b;
@@ -593,7 +723,7 @@ bool EditField(CEditField& f, EEditKey eKey, char32_t c, size_t& nAnchor, size_t
     }
     case EEditKey::Backspace:
     case EEditKey::Delete:
-        if (!f.bInput) return false;
+        if (!bEditable) return false;
         if (e > b) erase(b, e);
         else if (eKey == EEditKey::Backspace && b > 0) erase(b - 1, b);
         else if (eKey == EEditKey::Delete && b < n) erase(b, b + 1);
@@ -610,6 +740,26 @@ bool EditField(CEditField& f, EEditKey eKey, char32_t c, size_t& nAnchor, size_t
         size_t at = nCaret;
         while (at < n && !IsBreak(f.text[at])) ++at;
         return moveTo(at);
+    }
+    case EEditKey::SelectAll: {
+        const bool bChanged = nAnchor != 0 || nCaret != n;
+        nAnchor = 0;
+        nCaret = n;
+        return bChanged;
+    }
+    case EEditKey::Copy:
+    case EEditKey::Cut:
+        // A password is not given away.
+        if (!pClipboard || e == b || f.bPassword) return false;
+        *pClipboard = f.text.substr(b, e - b);
+        if (eKey == EEditKey::Copy || !bEditable) return false;
+        erase(b, e);
+        return true;
+    case EEditKey::Paste: {
+        if (!pClipboard || !bEditable || (pClipboard->empty() && e == b)) return false;
+        const std::u32string before = f.text;
+        ReplaceSelection(f, *pClipboard, nAnchor, nCaret, true);
+        return f.text != before || e > b;
     }
     }
     return false;

@@ -60,11 +60,19 @@ void ApplySpec(const CFormatSpec& s, CTextFormat& f) {
     if (s.nSet & CFormatSpec::LEADING) f.fLeading = Px(s.fLeading, -360, 720);
     if (s.nSet & CFormatSpec::URL) f.strUrl = s.strUrl;
     if (s.nSet & CFormatSpec::TARGET) f.strTarget = s.strTarget;
+    if (s.nSet & CFormatSpec::BLOCK_INDENT) f.fBlockIndent = Px(s.fBlockIndent, 0, 720);
+    if (s.nSet & CFormatSpec::LETTER_SPACING) f.fLetterSpacing = Px(s.fLetterSpacing, -100, 1000);
+    if (s.nSet & CFormatSpec::KERNING) f.bKerning = s.bKerning;
+    if (s.nSet & CFormatSpec::BULLET) f.bBullet = s.bBullet;
+    if (s.nSet & CFormatSpec::TAB_STOPS) {
+        f.tabStops.clear();
+        for (double stop : s.tabStops) f.tabStops.push_back(Px(stop, 0, 1e4));
+    }
 }
 
 CFormatSpec SpecOf(const CTextFormat& f) {
     CFormatSpec s;
-    s.nSet = 0x1FFF;
+    s.nSet = CFormatSpec::ALL;
     s.strFont = f.strFont;
     s.fSize = f.fSize;
     s.nColor = uint32_t(RgbOf(f.color));
@@ -78,6 +86,11 @@ CFormatSpec SpecOf(const CTextFormat& f) {
     s.fLeading = f.fLeading;
     s.strUrl = f.strUrl;
     s.strTarget = f.strTarget;
+    s.fBlockIndent = f.fBlockIndent;
+    s.fLetterSpacing = f.fLetterSpacing;
+    s.bKerning = f.bKerning;
+    s.bBullet = f.bBullet;
+    s.tabStops.assign(f.tabStops.begin(), f.tabStops.end());
     return s;
 }
 
@@ -96,6 +109,11 @@ void Intersect(CFormatSpec& s, const CFormatSpec& o) {
     if (s.fLeading != o.fLeading) s.nSet &= ~CFormatSpec::LEADING;
     if (s.strUrl != o.strUrl) s.nSet &= ~CFormatSpec::URL;
     if (s.strTarget != o.strTarget) s.nSet &= ~CFormatSpec::TARGET;
+    if (s.fBlockIndent != o.fBlockIndent) s.nSet &= ~CFormatSpec::BLOCK_INDENT;
+    if (s.fLetterSpacing != o.fLetterSpacing) s.nSet &= ~CFormatSpec::LETTER_SPACING;
+    if (s.bKerning != o.bKerning) s.nSet &= ~CFormatSpec::KERNING;
+    if (s.bBullet != o.bBullet) s.nSet &= ~CFormatSpec::BULLET;
+    if (s.tabStops != o.tabStops) s.nSet &= ~CFormatSpec::TAB_STOPS;
 }
 
 // The characters [nBegin, nEnd) of a text of n, as the format methods clamp them.
@@ -133,14 +151,42 @@ CEditField& CClip::FieldState(CDisplayObject& obj) {
     return *obj.pField;
 }
 
+namespace {
+
+// The caret blinks half a second on and half off from when the field took the keyboard or
+// was last typed into, on the script clock: a movie rendered frame by frame shows it as
+// played in time.
+constexpr double CARET_BLINK_MS = 500;
+
+bool CaretPhaseOn(const CStage& stage) {
+    const double fNow = stage.pMachine ? stage.pMachine->TimerMs() : 0;
+    const double f = std::fmod(std::max(0.0, fNow - stage.focus.fBlinkFromMs), 2 * CARET_BLINK_MS);
+    return f < CARET_BLINK_MS;
+}
+
+void RestartBlink(CStage& stage) { stage.focus.fBlinkFromMs = stage.pMachine ? stage.pMachine->TimerMs() : 0; }
+
+}  // namespace
+
 void CClip::Relayout(CDisplayObject& obj) {
     if (!m_stage.pMovie) return;
     auto shown = std::make_shared<CText>();
     CEditField& field = FieldState(obj);
-    // The caret shows in the input field that has the keyboard.
-    const CStage::CFocus& focus = m_stage.focus;
-    const bool bCaret = field.bInput && focus.nSerial == m_nSerial && focus.nDepth == obj.nDepth;
-    LayoutField(field, *m_stage.pMovie, m_stage.pFonts, *shown, bCaret ? int32_t(std::min<size_t>(focus.nCaret, 0x7FFFFFFF)) : -1);
+    // The field with the keyboard shows its selection, and an input field its caret.
+    CStage::CFocus& focus = m_stage.focus;
+    CFieldMarks marks;
+    if (focus.nSerial == m_nSerial && focus.nDepth == obj.nDepth) {
+        focus.bCaretShown = field.bInput && CaretPhaseOn(m_stage);
+        if (focus.bCaretShown) marks.nCaret = int32_t(std::min<size_t>(focus.nCaret, 0x7FFFFFFF));
+        marks.nSelBegin = focus.nAnchor;
+        marks.nSelEnd = focus.nCaret;
+    }
+    LayoutField(field, *m_stage.pMovie, m_stage.pFonts, *shown, marks);
+    // A field scrolled, or able to scroll further, tells its onScroller after the script.
+    const CEditField::CScrollState now{field.nScroll, field.nMaxScroll, field.fHScroll, field.fMaxHScroll};
+    if (obj.pShownText && field.nSerial && !(now == field.laidOutScroll))
+        m_stage.queue.push_back({m_nSerial, nullptr, 0, field.nSerial, "onScroller"});
+    field.laidOutScroll = now;
     obj.pShownText = std::move(shown);
 }
 
@@ -187,15 +233,137 @@ bool TypeIntoFocusedField(CStage& stage, EEditKey eKey, char32_t c) {
     if (!pObj) return false;
     CEditField& field = pClip->FieldState(*pObj);
     const std::u32string before = field.text;
-    if (!EditField(field, eKey, c, stage.focus.nAnchor, stage.focus.nCaret)) return false;
+    if (!EditField(field, eKey, c, stage.focus.nAnchor, stage.focus.nCaret, &stage.clipboard)) return false;
+    RestartBlink(stage);
     pClip->Relayout(*pObj);
-    if (field.text != before && !field.strVariable.empty() && stage.pMachine) {
-        // The variable takes the text as typed, which the field then counts as shown.
-        const std::string text = EncodeText(field.bHtml ? ToHtml(field) : field.text, field.nSwfVersion >= 6);
-        pObj->strShownText = text;
-        const std::string variable = field.strVariable;
-        stage.pMachine->SetVariableText(*pClip, variable, text);
+    if (field.text != before && stage.pMachine) {
+        if (!field.strVariable.empty()) {
+            // The variable takes the text as typed, which the field then counts as shown.
+            const std::string text = EncodeText(field.bHtml ? ToHtml(field) : field.text, field.nSwfVersion >= 6);
+            pObj->strShownText = text;
+            const std::string variable = field.strVariable;
+            stage.pMachine->SetVariableText(*pClip, variable, text);
+        }
+        // What the user changed, not what scripts do, is told to onChanged.
+        if (field.nSerial) {
+            stage.queue.push_back({pClip->Serial(), nullptr, 0, field.nSerial, "onChanged"});
+        }
     }
+    return true;
+}
+
+bool RunFieldEvent(CStage& stage, const CQueued& q, size_t& nBudget) {
+    auto it = stage.clips.find(q.nSerial);
+    if (it == stage.clips.end() || !stage.pMachine) return false;
+    CClip& clip = *it->second;
+    for (auto& [nDepth, obj] : clip.m_display) {
+        if (obj.pField && obj.pField->nSerial == q.nField) {
+            const std::string name = obj.strName;
+            return stage.pMachine->FieldEvent(clip, name, q.pszFieldEvent, nBudget);
+        }
+    }
+    return false;
+}
+
+bool BlinkCaret(CStage& stage) {
+    CClip* pClip = nullptr;
+    CDisplayObject* pObj = stage.focus.nSerial ? FocusedObject(stage, pClip) : nullptr;
+    if (!pObj || !pClip->FieldState(*pObj).bInput || CaretPhaseOn(stage) == stage.focus.bCaretShown) return false;
+    pClip->Relayout(*pObj);
+    return true;
+}
+
+void InputFieldStops(CClip& clip, std::vector<CFieldStop>& out) {
+    const CMatrix world = clip.WorldMatrix();
+    for (auto& [nDepth, obj] : clip.m_display) {
+        if (!obj.bVisible || !CClip::IsField(obj)) continue;
+        const CEditField& field = clip.FieldState(obj);
+        if (!field.bInput) continue;
+        const CPointF p = world.Concat(obj.matrix).Apply(float(field.rcBounds.xMin), float(field.rcBounds.yMin));
+        out.push_back({nDepth, obj.strName, p.x, p.y});
+    }
+}
+
+// ---- the pointer ----
+
+CDisplayObject* CClip::FieldUnder(const CPointF& p, CClip*& pOwner, int nNesting) {
+    if (nNesting >= MAX_SPRITE_NESTING) return nullptr;
+    for (auto it = m_display.rbegin(); it != m_display.rend(); ++it) {
+        CDisplayObject& obj = it->second;
+        if (!obj.bVisible || obj.bMask || obj.nClipDepth) continue;
+        if (obj.pClip) {
+            if (CDisplayObject* pFound = obj.pClip->FieldUnder(p, pOwner, nNesting + 1)) return pFound;
+            continue;
+        }
+        if (!IsField(obj)) continue;
+        CEditField& field = FieldState(obj);
+        if (!field.bSelectable && !field.bInput) continue;
+        CMatrix inverse;
+        if (!WorldMatrix().Concat(obj.matrix).Invert(inverse)) continue;
+        const CPointF q = inverse.Apply(p.x, p.y);
+        const CRect& rc = field.rcBounds;
+        if (q.x >= float(rc.xMin) && q.x < float(rc.xMax) && q.y >= float(rc.yMin) && q.y < float(rc.yMax)) {
+            pOwner = this;
+            return &obj;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The caret position in the focused field nearest the pointer.
+bool CaretAtPointer(CStage& stage, CClip& clip, CDisplayObject& obj, size_t& nAt) {
+    CMatrix inverse;
+    if (!clip.WorldMatrix().Concat(obj.matrix).Invert(inverse)) return false;
+    const CPointF q = inverse.Apply(stage.mouse.x, stage.mouse.y);
+    nAt = CharIndexAt(*obj.pField, q.x, q.y);
+    return true;
+}
+
+}  // namespace
+
+bool PointerOnField(CStage& stage, CClip& root, bool bDown) {
+    if (!stage.pMachine) return false;
+    if (!bDown) {
+        stage.focus.bSelecting = false;
+        return false;
+    }
+    CClip* pOwner = nullptr;
+    CDisplayObject* pObj = root.FieldUnder(stage.mouse, pOwner, 0);
+    size_t nBudget = script::MAX_STEPS_PER_TICK;
+    if (!pObj) {
+        // A press elsewhere takes the keyboard from the field that had it.
+        if (!stage.focus.nSerial) return false;
+        stage.pMachine->MoveFocusFromInput(nullptr, nBudget);
+        return true;
+    }
+    const uint32_t nOwner = pOwner->Serial();
+    const int32_t nDepth = pObj->nDepth;
+    if (stage.focus.nSerial != nOwner || stage.focus.nDepth != nDepth) {
+        const std::string name = pObj->strName;
+        stage.pMachine->MoveFocusFromInput(pOwner, nBudget, name);
+    }
+    // The focus handlers may have moved it elsewhere, or taken the field away.
+    CClip* pClip = nullptr;
+    pObj = FocusedObject(stage, pClip);
+    if (!pObj || pClip->Serial() != nOwner || stage.focus.nDepth != nDepth) return true;
+    size_t nAt = 0;
+    if (CaretAtPointer(stage, *pClip, *pObj, nAt)) stage.focus.nAnchor = stage.focus.nCaret = nAt;
+    stage.focus.bSelecting = true;
+    RestartBlink(stage);
+    pClip->Relayout(*pObj);
+    return true;
+}
+
+bool PointerSelecting(CStage& stage) {
+    CClip* pClip = nullptr;
+    CDisplayObject* pObj = stage.focus.bSelecting ? FocusedObject(stage, pClip) : nullptr;
+    size_t nAt = 0;
+    if (!pObj || !CaretAtPointer(stage, *pClip, *pObj, nAt) || nAt == stage.focus.nCaret) return false;
+    stage.focus.nCaret = nAt;
+    RestartBlink(stage);
+    pClip->Relayout(*pObj);
     return true;
 }
 
@@ -282,7 +450,9 @@ CValue CFieldAccess::Get(EFieldProperty e) {
     const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     switch (e) {
     case EFieldProperty::Text: return CValue::Str(EncodeText(f.text, bUtf8));
-    case EFieldProperty::HtmlText: return CValue::Str(EncodeText(f.bHtml ? ToHtml(f) : f.text, bUtf8));
+    // A styled field gives back its markup as set.
+    case EFieldProperty::HtmlText:
+        return CValue::Str(EncodeText(!f.bHtml ? f.text : f.bStyleSheet ? f.htmlSource : ToHtml(f), bUtf8));
     case EFieldProperty::Html: return CValue::Bool(f.bHtml);
     case EFieldProperty::TextColor: return CValue::Num(RgbOf(f.FormatAt(0).color));
     case EFieldProperty::Background: return CValue::Bool(f.bBackground);
@@ -309,6 +479,7 @@ CValue CFieldAccess::Get(EFieldProperty e) {
     case EFieldProperty::Variable: return f.strVariable.empty() ? CValue::Null() : CValue::Str(f.strVariable);
     case EFieldProperty::TextWidth: return CValue::Num(std::round(f.fTextWidth));
     case EFieldProperty::TextHeight: return CValue::Num(std::round(f.fTextHeight));
+    case EFieldProperty::Restrict: return f.bRestrict ? CValue::Str(EncodeText(f.strRestrict, bUtf8)) : CValue::Null();
     case EFieldProperty::X: return CValue::Num(m.tx / TWIPS_PER_PIXEL);
     case EFieldProperty::Y: return CValue::Num(m.ty / TWIPS_PER_PIXEL);
     case EFieldProperty::XScale: return CValue::Num(sx * 100);
@@ -369,6 +540,10 @@ void CFieldAccess::Set(EFieldProperty e, const CValue& v) {
     case EFieldProperty::MaxChars: f.nMaxChars = uint32_t(Px(v.f, 0, 1e9)); break;
     case EFieldProperty::Password: f.bPassword = v.b; break;
     case EFieldProperty::Variable: f.strVariable = v.s; break;
+    case EFieldProperty::Restrict:
+        f.bRestrict = v.IsString();
+        f.strRestrict = f.bRestrict ? DecodeText(v.s, bUtf8) : std::u32string();
+        return;
     case EFieldProperty::X: m.tx = Px(v.f, -1e7, 1e7) * TWIPS_PER_PIXEL; break;
     case EFieldProperty::Y: m.ty = Px(v.f, -1e7, 1e7) * TWIPS_PER_PIXEL; break;
     case EFieldProperty::XScale:
@@ -415,8 +590,9 @@ void CFieldAccess::SetFormat(int32_t nBegin, int32_t nEnd, const CFormatSpec& sp
     CEditField& f = m_clip.FieldState(*pObj);
     Range(nBegin, nEnd, f.text.size());
     // Paragraph values apply to the whole paragraphs the range touches.
-    const uint16_t PARAGRAPH = CFormatSpec::ALIGN | CFormatSpec::LEFT_MARGIN | CFormatSpec::RIGHT_MARGIN |
-                               CFormatSpec::INDENT | CFormatSpec::LEADING;
+    const uint32_t PARAGRAPH = CFormatSpec::ALIGN | CFormatSpec::LEFT_MARGIN | CFormatSpec::RIGHT_MARGIN |
+                               CFormatSpec::INDENT | CFormatSpec::LEADING | CFormatSpec::BLOCK_INDENT |
+                               CFormatSpec::BULLET | CFormatSpec::TAB_STOPS;
     size_t p0 = size_t(nBegin), p1 = size_t(nEnd);
     if (spec.nSet & PARAGRAPH) {
         while (p0 > 0 && f.text[p0 - 1] != '\r') --p0;
@@ -458,7 +634,11 @@ bool CFieldAccess::Focus() {
     CStage& stage = m_clip.m_stage;
     if (stage.focus.nSerial) stage.ClearFocus();
     // The field takes the keyboard with all its text selected, the caret at its end.
-    stage.focus = {m_clip.Serial(), pObj->nDepth, 0, f.text.size()};
+    stage.focus = CStage::CFocus();
+    stage.focus.nSerial = m_clip.Serial();
+    stage.focus.nDepth = pObj->nDepth;
+    stage.focus.nCaret = f.text.size();
+    RestartBlink(stage);
     pObj = Object();
     if (pObj) m_clip.Relayout(*pObj);
     return pObj != nullptr;
@@ -471,6 +651,35 @@ void CFieldAccess::SetSelection(int32_t nBegin, int32_t nEnd) {
     const size_t n = m_clip.FieldState(*pObj).text.size();
     stage.focus.nAnchor = std::min(size_t(std::max(0, nBegin)), n);
     stage.focus.nCaret = std::min(size_t(std::max(0, nEnd)), n);
+    RestartBlink(stage);
+    m_clip.Relayout(*pObj);
+}
+
+uint32_t CFieldAccess::Serial() {
+    CDisplayObject* pObj = Object();
+    if (!pObj) return 0;
+    CEditField& f = m_clip.FieldState(*pObj);
+    if (!f.nSerial) f.nSerial = m_clip.m_stage.nNextSerial++;
+    return f.nSerial;
+}
+
+void CFieldAccess::SetStyleSheet(bool bHas, const std::string& css) {
+    CDisplayObject* pObj = Object();
+    if (!pObj) return;
+    CEditField& f = m_clip.FieldState(*pObj);
+    f.bStyleSheet = bHas;
+    f.styles.clear();
+    if (bHas) ParseCss(css, f.styles);
+    if (f.bHtml) SetHtmlText(f, std::u32string(f.htmlSource));
+    m_clip.Relayout(*pObj);
+}
+
+void CFieldAccess::ReplaceSel(const std::string& text) {
+    CDisplayObject* pObj = Object();
+    CStage& stage = m_clip.m_stage;
+    if (!pObj || stage.focus.nSerial != m_clip.Serial() || stage.focus.nDepth != pObj->nDepth) return;
+    CEditField& f = m_clip.FieldState(*pObj);
+    ReplaceSelection(f, ScriptText(text, f.nSwfVersion >= 6), stage.focus.nAnchor, stage.focus.nCaret, false);
     m_clip.Relayout(*pObj);
 }
 

@@ -73,6 +73,15 @@ bool ParseFont(CSwfReader& r, int nVersion, size_t* pEdgeBudget, CFont& font) {
             font.fDescent = descent;
             font.advances = std::move(advances);
         }
+        // Each glyph's bounds, which layout does not use, then the kerning pairs.
+        for (uint16_t i = 0; i < n && tail.Ok(); ++i) tail.Rect();
+        const uint16_t nPairs = tail.U16();
+        for (uint16_t i = 0; i < nPairs && tail.Ok(); ++i) {
+            const uint32_t a = bWideCodes ? tail.U16() : tail.U8();
+            const uint32_t b = bWideCodes ? tail.U16() : tail.U8();
+            const float adjust = tail.S16();
+            if (tail.Ok()) font.kerning[(a << 16) | b] = adjust;
+        }
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "player/core/HtmlText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@ namespace {
 
 // Tags nest no deeper than this; deeper ones format as their parent.
 constexpr size_t MAX_NESTING = 64;
+// The markup a styled field keeps to read again when its style sheet changes.
+constexpr size_t MAX_HTML_SOURCE = 1u << 20;
 
 char32_t Lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; }
 
@@ -133,6 +136,10 @@ void ApplyTag(const CTag& tag, CTextFormat& f) {
             f.fSize = Clamp(bRelative ? f.fSize + v : v, 0, 1000);
         }
         if (const std::u32string* color = tag.Find(U"color")) ParseColor(*color, f.color);
+        if (const std::u32string* p = tag.Find(U"letterspacing"); p && ParseNumber(*p, v)) f.fLetterSpacing = Clamp(v, -100, 1000);
+        if (const std::u32string* p = tag.Find(U"kerning"); p && ParseNumber(*p, v)) f.bKerning = v != 0;
+    } else if (n == U"li") {
+        f.bBullet = true;
     } else if (n == U"a") {
         if (const std::u32string* href = tag.Find(U"href")) f.strUrl = Ascii(*href);
         if (const std::u32string* target = tag.Find(U"target")) f.strTarget = Ascii(*target);
@@ -147,19 +154,159 @@ void ApplyTag(const CTag& tag, CTextFormat& f) {
         if (const std::u32string* p = tag.Find(U"rightmargin"); p && ParseNumber(*p, v)) f.fRightMargin = Clamp(v, 0, 720);
         if (const std::u32string* p = tag.Find(U"indent"); p && ParseNumber(*p, v)) f.fIndent = Clamp(v, -720, 720);
         if (const std::u32string* p = tag.Find(U"leading"); p && ParseNumber(*p, v)) f.fLeading = Clamp(v, -360, 720);
+        if (const std::u32string* p = tag.Find(U"blockindent"); p && ParseNumber(*p, v)) f.fBlockIndent = Clamp(v, 0, 720);
+        if (const std::u32string* p = tag.Find(U"tabstops")) {
+            // Positions separated by commas.
+            f.tabStops.clear();
+            for (size_t i = 0; i < p->size() && f.tabStops.size() < 64;) {
+                size_t j = p->find(',', i);
+                if (j == std::u32string::npos) j = p->size();
+                if (ParseNumber(p->substr(i, j - i), v)) f.tabStops.push_back(Clamp(v, 0, 1e4));
+                i = j + 1;
+            }
+        }
     }
+}
+
+// What a style's display says of its element.
+enum class EDisplay : uint8_t { Inline, Block, None };
+
+std::u32string Wide(const std::string& s) { return std::u32string(s.begin(), s.end()); }
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c | 0x20);
+    return s;
+}
+
+// A style sheet's declarations applied to a format.
+void ApplyStyle(const CCssRule& rule, CTextFormat& f, EDisplay& eDisplay) {
+    double v = 0;
+    for (const auto& [name, raw] : rule.declarations) {
+        const std::string value = LowerAscii(raw);
+        const std::u32string wide = Wide(raw);
+        if (name == "color") {
+            ParseColor(wide, f.color);
+        } else if (name == "display") {
+            if (value == "none") eDisplay = EDisplay::None;
+            else if (value == "block") eDisplay = EDisplay::Block;
+            else if (value == "inline") eDisplay = EDisplay::Inline;
+        } else if (name == "font-family") {
+            // The first family, unquoted; the generic ones name the player's own.
+            std::string first = raw.substr(0, raw.find(','));
+            first.erase(std::remove_if(first.begin(), first.end(), [](char c) { return c == '"' || c == '\''; }), first.end());
+            while (!first.empty() && first.back() == ' ') first.pop_back();
+            const std::string generic = LowerAscii(first);
+            if (generic == "sans-serif") first = "_sans";
+            else if (generic == "serif") first = "_serif";
+            else if (generic == "mono" || generic == "monospace") first = "_typewriter";
+            if (!first.empty()) f.strFont = first;
+        } else if (name == "font-size") {
+            if (ParseNumber(wide, v)) f.fSize = Clamp(v, 0, 1000);
+        } else if (name == "font-style") {
+            if (value == "italic" || value == "normal") f.bItalic = value == "italic";
+        } else if (name == "font-weight") {
+            if (value == "bold" || value == "normal") f.bBold = value == "bold";
+        } else if (name == "kerning") {
+            if (value == "true" || value == "false") f.bKerning = value == "true";
+        } else if (name == "letter-spacing") {
+            if (ParseNumber(wide, v)) f.fLetterSpacing = Clamp(v, -100, 1000);
+        } else if (name == "margin-left") {
+            if (ParseNumber(wide, v)) f.fLeftMargin = Clamp(v, 0, 720);
+        } else if (name == "margin-right") {
+            if (ParseNumber(wide, v)) f.fRightMargin = Clamp(v, 0, 720);
+        } else if (name == "text-align") {
+            static const char* const kAlign[] = {"left", "right", "center", "justify"};
+            for (uint8_t i = 0; i < 4; ++i)
+                if (value == kAlign[i]) f.nAlign = i;
+        } else if (name == "text-decoration") {
+            if (value == "underline" || value == "none") f.bUnderline = value == "underline";
+        } else if (name == "text-indent") {
+            if (ParseNumber(wide, v)) f.fIndent = Clamp(v, -720, 720);
+        }
+    }
+}
+
+const CCssRule* FindRule(const std::vector<CCssRule>& styles, const std::string& selector) {
+    for (const CCssRule& r : styles)
+        if (r.strSelector == selector) return &r;
+    return nullptr;
+}
+
+constexpr size_t MAX_CSS_RULES = 1024, MAX_CSS_DECLARATIONS = 64, MAX_CSS_TOKEN = 256;
+
+std::string Trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+    return s.substr(b, std::min(e - b, MAX_CSS_TOKEN));
 }
 
 }  // namespace
 
+bool ParseCss(const std::string& css, std::vector<CCssRule>& out) {
+    // Comments first: they may stand anywhere.
+    std::string text;
+    for (size_t i = 0; i < css.size(); ++i) {
+        if (css[i] == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+            const size_t end = css.find("*/", i + 2);
+            if (end == std::string::npos) break;
+            i = end + 1;
+            continue;
+        }
+        text.push_back(css[i]);
+    }
+    std::vector<CCssRule> rules;
+    for (size_t i = 0; i < text.size();) {
+        const size_t open = text.find('{', i);
+        if (open == std::string::npos) {
+            if (!Trimmed(text.substr(i)).empty()) return false;
+            break;
+        }
+        const size_t close = text.find('}', open);
+        if (close == std::string::npos) return false;
+        std::vector<std::pair<std::string, std::string>> declarations;
+        for (size_t k = open + 1; k < close && declarations.size() < MAX_CSS_DECLARATIONS;) {
+            size_t end = text.find(';', k);
+            if (end == std::string::npos || end > close) end = close;
+            const std::string item = text.substr(k, end - k);
+            const size_t colon = item.find(':');
+            if (colon != std::string::npos) {
+                const std::string name = LowerAscii(Trimmed(item.substr(0, colon)));
+                if (!name.empty()) declarations.emplace_back(name, Trimmed(item.substr(colon + 1)));
+            }
+            k = end + 1;
+        }
+        // "h1, .note { ... }" gives each selector the declarations.
+        const std::string selectors = text.substr(i, open - i);
+        for (size_t k = 0; k <= selectors.size();) {
+            size_t end = selectors.find(',', k);
+            if (end == std::string::npos) end = selectors.size();
+            const std::string selector = LowerAscii(Trimmed(selectors.substr(k, end - k)));
+            if (!selector.empty() && rules.size() < MAX_CSS_RULES) rules.push_back({selector, declarations});
+            k = end + 1;
+        }
+        i = close + 1;
+    }
+    out.insert(out.end(), rules.begin(), rules.end());
+    return true;
+}
+
 void ParseHtml(const std::u32string& s, const CTextFormat& base, std::u32string& text,
-               std::vector<CTextFormat>& formats) {
-    // The formats in force, each with the tag that opened it.
-    std::vector<std::pair<std::u32string, CTextFormat>> stack{{U"", base}};
+               std::vector<CTextFormat>& formats, const std::vector<CCssRule>* pStyles) {
+    // The formats in force, each with the tag that opened it, and whether a style hides
+    // what it encloses or makes it a block of its own.
+    struct CLevel {
+        std::u32string name;
+        CTextFormat format;
+        bool bHidden = false, bBlock = false;
+    };
+    std::vector<CLevel> stack{{U"", base}};
     bool bParagraphOpen = false;  // a </p> or a new <p> ends the paragraph before more text
     auto put = [&](char32_t c) {
+        if (stack.back().bHidden) return;
         text.push_back(c);
-        formats.push_back(stack.back().second);
+        formats.push_back(stack.back().format);
     };
     auto endParagraph = [&] {
         if (bParagraphOpen) put('\r');
@@ -185,7 +332,8 @@ void ParseHtml(const std::u32string& s, const CTextFormat& base, std::u32string&
                 // Back to the format before the latest tag of that name, if one is open.
                 const std::u32string open = tag.name.substr(1);
                 for (size_t k = stack.size(); k-- > 1;) {
-                    if (stack[k].first == open) {
+                    if (stack[k].name == open) {
+                        if (stack[k].bBlock) bParagraphOpen = true;
                         stack.resize(k);
                         break;
                     }
@@ -193,9 +341,21 @@ void ParseHtml(const std::u32string& s, const CTextFormat& base, std::u32string&
                 continue;
             }
             if (stack.size() >= MAX_NESTING) continue;
-            CTextFormat f = stack.back().second;
-            ApplyTag(tag, f);
-            stack.emplace_back(tag.name, std::move(f));
+            CLevel level{tag.name, stack.back().format, stack.back().bHidden, false};
+            ApplyTag(tag, level.format);
+            if (pStyles) {
+                EDisplay eDisplay = EDisplay::Inline;
+                if (const CCssRule* r = FindRule(*pStyles, Ascii(tag.name))) ApplyStyle(*r, level.format, eDisplay);
+                if (const std::u32string* cls = tag.Find(U"class"))
+                    if (const CCssRule* r = FindRule(*pStyles, "." + LowerAscii(Ascii(*cls)))) ApplyStyle(*r, level.format, eDisplay);
+                level.bHidden |= eDisplay == EDisplay::None;
+                level.bBlock = eDisplay == EDisplay::Block && tag.name != U"p" && tag.name != U"li";
+                if (level.bBlock) {
+                    if (!text.empty() && text.back() != '\r') bParagraphOpen = true;
+                    endParagraph();
+                }
+            }
+            stack.push_back(std::move(level));
             continue;
         }
         if (bParagraphOpen) endParagraph();
@@ -221,7 +381,9 @@ void ParseHtml(const std::u32string& s, const CTextFormat& base, std::u32string&
 void SetHtmlText(CEditField& field, const std::u32string& html) {
     std::u32string plain;
     std::vector<CTextFormat> formats;
-    ParseHtml(html, field.newFormat, plain, formats);
+    // Kept to be read again when a style sheet comes or goes.
+    field.htmlSource = html.substr(0, MAX_HTML_SOURCE);
+    ParseHtml(html, field.newFormat, plain, formats, field.bStyleSheet ? &field.styles : nullptr);
     field.text.clear();
     field.charFormats.clear();
     field.formats.clear();
@@ -253,7 +415,8 @@ void AppendAttributeText(std::u32string& out, const std::string& s) {
 }
 
 bool SameFont(const CTextFormat& a, const CTextFormat& b) {
-    return a.strFont == b.strFont && a.fSize == b.fSize && a.color == b.color;
+    return a.strFont == b.strFont && a.fSize == b.fSize && a.color == b.color && a.fLetterSpacing == b.fLetterSpacing &&
+           a.bKerning == b.bKerning;
 }
 
 std::string Number(float f) {
@@ -274,16 +437,24 @@ std::u32string ToHtml(const CEditField& field) {
         if (bLast) end = t.size();
         // An empty paragraph shows the format new text would take.
         const CTextFormat& pf = start < end ? field.FormatAt(start) : field.newFormat;
-        const bool bBlock = pf.fLeftMargin != 0 || pf.fRightMargin != 0 || pf.fIndent != 0 || pf.fLeading != 0;
+        const bool bBlock = pf.fLeftMargin != 0 || pf.fRightMargin != 0 || pf.fIndent != 0 || pf.fLeading != 0 ||
+                            pf.fBlockIndent != 0 || !pf.tabStops.empty();
         if (bBlock) {
             Append(out, "<TEXTFORMAT");
             if (pf.fLeftMargin != 0) Append(out, " LEFTMARGIN=\"" + Number(pf.fLeftMargin) + "\"");
             if (pf.fRightMargin != 0) Append(out, " RIGHTMARGIN=\"" + Number(pf.fRightMargin) + "\"");
             if (pf.fIndent != 0) Append(out, " INDENT=\"" + Number(pf.fIndent) + "\"");
+            if (pf.fBlockIndent != 0) Append(out, " BLOCKINDENT=\"" + Number(pf.fBlockIndent) + "\"");
             if (pf.fLeading != 0) Append(out, " LEADING=\"" + Number(pf.fLeading) + "\"");
+            if (!pf.tabStops.empty()) {
+                Append(out, " TABSTOPS=\"");
+                for (size_t k = 0; k < pf.tabStops.size(); ++k) Append(out, (k ? "," : "") + Number(pf.tabStops[k]));
+                Append(out, "\"");
+            }
             Append(out, ">");
         }
-        Append(out, std::string("<P ALIGN=\"") + kAlign[pf.nAlign & 3] + "\">");
+        // A list item is written as one, without its alignment.
+        Append(out, pf.bBullet ? std::string("<LI>") : std::string("<P ALIGN=\"") + kAlign[pf.nAlign & 3] + "\">");
         // A <FONT> for each stretch of one face, size and colour; within it, the links and
         // styles of each run.
         size_t i = start;
@@ -296,7 +467,8 @@ std::u32string ToHtml(const CEditField& field) {
             Append(out, "<FONT FACE=\"");
             AppendAttributeText(out, f.strFont);
             Append(out, "\" SIZE=\"" + Number(f.fSize) + "\" COLOR=\"#" + color + "\"");
-            if (field.nSwfVersion >= 8) Append(out, " LETTERSPACING=\"0\" KERNING=\"0\"");
+            if (field.nSwfVersion >= 8)
+                Append(out, " LETTERSPACING=\"" + Number(f.fLetterSpacing) + "\" KERNING=\"" + (f.bKerning ? "1" : "0") + "\"");
             Append(out, ">");
             size_t k = i;
             do {
@@ -323,7 +495,7 @@ std::u32string ToHtml(const CEditField& field) {
             Append(out, "</FONT>");
             i = j;
         } while (i < end);
-        Append(out, "</P>");
+        Append(out, pf.bBullet ? "</LI>" : "</P>");
         if (bBlock) Append(out, "</TEXTFORMAT>");
         if (bLast) break;
         start = end + 1;

@@ -101,6 +101,9 @@ struct CFont {
     std::vector<uint16_t> codes;
     std::vector<float> advances;
     float fAscent = 0, fDescent = 0;
+    // The layout's kerning pairs: the adjustment (glyph units) after the first code, by the
+    // first code in the high 16 bits and the second in the low.
+    std::unordered_map<uint32_t, float> kerning;
     // The font as the movie names it, for text shown in the platform's font of that name.
     std::string strName;
     bool bBold = false, bItalic = false;
@@ -156,6 +159,8 @@ struct CText {
     std::shared_ptr<const CShape> pFrame;
     // A text field's definition (null for static text).
     std::shared_ptr<const CEditTextDef> pField;
+    // Its glyphs reach past rcBounds: drawing cuts them off there.
+    bool bClip = false;
 };
 
 enum class ECharacterKind : uint8_t { Shape, Morph, Sprite, Bitmap, Font, Text };

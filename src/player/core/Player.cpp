@@ -85,6 +85,7 @@ bool CPlayer::Advance() {
     bool bChanged = AdvanceClips(m_stage);
     bChanged |= !m_stage.queue.empty();
     bChanged |= RunQueuedScripts(m_stage, 1000.0 / GetFrameRate());
+    bChanged |= BlinkCaret(m_stage);
     const std::vector<uint32_t> ended = m_sound.TakeEnded();
     if (!ended.empty() && m_stage.pMachine) {
         size_t nBudget = script::MAX_STEPS_PER_TICK;
@@ -113,11 +114,18 @@ int CPlayer::StreamFramesDue() {
     return bPlayedOut ? -1 : 0;
 }
 
-bool CPlayer::TypeKey(EEditKey eKey, char32_t c) { return m_pRoot && TypeIntoFocusedField(m_stage, eKey, c); }
+bool CPlayer::TypeKey(EEditKey eKey, char32_t c) {
+    if (!m_pRoot || !TypeIntoFocusedField(m_stage, eKey, c)) return false;
+    // The field's onChanged, when the user changed its text.
+    RunQueuedScripts(m_stage);
+    return true;
+}
 
 bool CPlayer::IsStatic() const {
     if (!m_pRoot) return true;
     if (!m_pRoot->IsStaticTree()) return false;
+    // A caret blinks.
+    if (m_stage.focus.nSerial) return false;
     // Intervals and onEnterFrame handlers run on every tick, and may change what shows.
     return !m_stage.pMachine || (!m_stage.pMachine->HasIntervals() && !m_stage.pMachine->HasEnterFrame());
 }
@@ -127,7 +135,8 @@ bool CPlayer::MouseMove(double x, double y) {
     const CRect& rc = m_movie.header.rcFrame;
     const double fx = std::max(-1e7, std::min(1e7, x * TWIPS_PER_PIXEL + rc.xMin));
     const double fy = std::max(-1e7, std::min(1e7, y * TWIPS_PER_PIXEL + rc.yMin));
-    return PointerMoved(m_stage, *m_pRoot, float(fx), float(fy));
+    const bool bRan = PointerMoved(m_stage, *m_pRoot, float(fx), float(fy));
+    return PointerSelecting(m_stage) || bRan;
 }
 
 bool CPlayer::MouseMoveInView(double x, double y, int w, int h, EScaleMode eMode) {
@@ -151,19 +160,38 @@ bool CPlayer::SetViewSize(int w, int h) {
     return m_pRoot && set.nScaleMode == int(EScaleMode::NoScale) && StageResized(m_stage);
 }
 
-bool CPlayer::MouseButton(bool bDown) { return m_pRoot && PointerButton(m_stage, *m_pRoot, bDown); }
+bool CPlayer::MouseButton(bool bDown) {
+    if (!m_pRoot || m_stage.input.bButtonDown == bDown) return false;
+    // A press on a text field focuses it before the movie hears of the press.
+    const bool bField = PointerOnField(m_stage, *m_pRoot, bDown);
+    return PointerButton(m_stage, *m_pRoot, bDown) || bField;
+}
 
 bool CPlayer::Key(bool bDown, uint16_t nCode, uint16_t nAscii) {
     if (!m_pRoot) return false;
-    // The text field that has the keyboard types the key first; the movie's key events follow.
+    // The movie hears of the key before the text field that has the keyboard types it, so
+    // that onKeyDown still sees the text as it was and onChanged comes after; Tab moves the
+    // focus rather than typing.
+    const bool bRan = KeyChanged(m_stage, *m_pRoot, bDown, nCode, nAscii);
     bool bTyped = false;
     if (bDown && m_stage.focus.nSerial) {
         EEditKey eKey;
-        if (nAscii == '\r') bTyped = TypeKey(EEditKey::Enter);
-        else if (nAscii >= 0x20 || nAscii == '\t') bTyped = TypeKey(EEditKey::Char, nAscii);
-        else if (EditKeyOf(nCode, eKey)) bTyped = TypeKey(eKey);
+        static const struct {
+            uint16_t nCode;
+            EEditKey eKey;
+        } kControl[] = {{'A', EEditKey::SelectAll}, {'C', EEditKey::Copy}, {'X', EEditKey::Cut}, {'V', EEditKey::Paste}};
+        if (m_stage.keys.down[17]) {
+            for (const auto& k : kControl)
+                if (k.nCode == nCode) bTyped = TypeKey(k.eKey);
+        } else if (nAscii == '\r') {
+            bTyped = TypeKey(EEditKey::Enter);
+        } else if (nAscii >= 0x20) {
+            bTyped = TypeKey(EEditKey::Char, nAscii);
+        } else if (EditKeyOf(nCode, eKey)) {
+            bTyped = TypeKey(eKey);
+        }
     }
-    return KeyChanged(m_stage, *m_pRoot, bDown, nCode, nAscii) || bTyped;
+    return bRan || bTyped;
 }
 
 void CPlayer::SetTraceSink(std::function<void(const std::string&)> sink) {

@@ -212,6 +212,21 @@ void CRenderer::DrawShape(const CShape& shape, const CMatrix& m, const CColorTra
 void CRenderer::DrawText(const CText& text, const CMatrix& parent, const CColorTransform& cx,
                          const CCoverageMask* pClip, const CTarget& target) {
     CMatrix m = parent.Concat(text.matrix);
+    const size_t nMasksBefore = m_nMasksInUse;
+    if (text.bClip) {
+        // What reaches past the field's box is cut off: its box becomes a mask, within
+        // whatever mask already applies.
+        if (CCoverageMask* pMask = AcquireMask()) {
+            const CRect& rc = text.rcBounds;
+            const float x0 = float(rc.xMin), y0 = float(rc.yMin), x1 = float(rc.xMax), y1 = float(rc.yMax);
+            m_path = CPath();
+            AppendSegments({{x0, y0, 0, 0, x1, y0, false}, {x1, y0, 0, 0, x1, y1, false},
+                            {x1, y1, 0, 0, x0, y1, false}, {x0, y1, 0, 0, x0, y0, false}},
+                           m, m_path);
+            m_raster.FillMask(*pMask, m_path, EFillRule::NonZero, pClip);
+            pClip = pMask;
+        }
+    }
     if (text.pFrame) DrawShape(*text.pFrame, m, cx, pClip, target);
     for (const CTextRun& run : text.runs) {
         const CFont* pFont = run.pFont;
@@ -234,6 +249,7 @@ void CRenderer::DrawText(const CText& text, const CMatrix& parent, const CColorT
         paint.cxform = cx;
         FillPath(m_path, EFillRule::NonZero, paint, pClip, target);
     }
+    m_nMasksInUse = nMasksBefore;
 }
 
 }  // namespace player

@@ -16,7 +16,11 @@ CClip::CClip(CStage& stage, const CTimelineDef& def, CClip* pParent, int nNestin
 CClip::~CClip() {
     m_stage.nObjects -= m_display.size();
     m_stage.clips.erase(m_nSerial);
-    if (m_stage.pMachine) m_stage.pMachine->ClipGone(m_nSerial);
+    if (m_stage.pMachine) {
+        m_stage.pMachine->ClipGone(m_nSerial);
+        for (auto& [nDepth, obj] : m_display)
+            if (obj.pField && obj.pField->nSerial) m_stage.pMachine->FieldGone(obj.pField->nSerial);
+    }
     if (m_stage.pSound && m_def.pStream) m_stage.pSound->StopStream(m_nSerial);
 }
 
@@ -112,6 +116,8 @@ void CClip::Remove(int32_t nDepth) {
     auto it = m_display.find(nDepth);
     if (it == m_display.end()) return;
     Discard(it->second);
+    if (it->second.pField && it->second.pField->nSerial && m_stage.pMachine)
+        m_stage.pMachine->FieldGone(it->second.pField->nSerial);
     m_display.erase(it);
     --m_stage.nObjects;
 }

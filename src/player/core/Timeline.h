@@ -73,6 +73,18 @@ struct CQueued {
     uint32_t nSerial = 0;
     std::shared_ptr<const CActionScript> pScript;
     uint32_t nEvent = 0;  // EClipEventFlag
+    // A text field's event instead: the field's serial (CEditField::nSerial) on the clip, and
+    // the handler's name.
+    uint32_t nField = 0;
+    const char* pszFieldEvent = nullptr;
+};
+
+// An input text field where the Tab key stops: its depth, name and top-left corner on the
+// stage (twips).
+struct CFieldStop {
+    int32_t nDepth;
+    std::string strName;
+    float x, y;
 };
 
 // What the pointer and keys last did, as scripts and clips' events see it.
@@ -125,12 +137,18 @@ struct CStage : script::IStageHost {
     uint32_t nDropSerial = 0;
 
     // The text field that has the keyboard: its clip and depth, the caret and where the
-    // selection began.
+    // selection began; since when (script clock, ms) the caret blinks, whether it shows, and
+    // whether the pointer, held down, is selecting.
     struct CFocus {
         uint32_t nSerial = 0;  // 0: none
         int32_t nDepth = 0;
         size_t nAnchor = 0, nCaret = 0;
+        double fBlinkFromMs = 0;
+        bool bCaretShown = false, bSelecting = false;
     } focus;
+    // What Ctrl+C and Ctrl+X put away for Ctrl+V. The player's own: a saver leaves the
+    // system's clipboard as it found it.
+    std::u32string clipboard;
 
     script::IClip* FindClip(uint32_t nSerial) override;
     script::IClip* Root() override;
@@ -165,6 +183,9 @@ public:
     bool Focus() override;
     void SetSelection(int32_t nBegin, int32_t nEnd) override;
     void GetSelection(int32_t& nBegin, int32_t& nEnd, int32_t& nCaret) override;
+    uint32_t Serial() override;
+    void ReplaceSel(const std::string& text) override;
+    void SetStyleSheet(bool bHas, const std::string& css) override;
 
 private:
     CDisplayObject* Object();
@@ -290,6 +311,14 @@ private:
     friend class CFieldAccess;
     friend struct CStage;
     friend bool TypeIntoFocusedField(CStage& stage, EEditKey eKey, char32_t c);
+    friend bool RunFieldEvent(CStage& stage, const CQueued& q, size_t& nBudget);
+    friend bool PointerOnField(CStage& stage, CClip& root, bool bDown);
+    friend bool PointerSelecting(CStage& stage);
+    friend void InputFieldStops(CClip& clip, std::vector<CFieldStop>& out);
+    friend bool BlinkCaret(CStage& stage);
+    // The topmost text field under the stage point (twips) that takes the focus from the
+    // pointer (selectable or input), in this tree; null when none.
+    CDisplayObject* FieldUnder(const CPointF& p, CClip*& pOwner, int nNesting);
     static bool IsField(const CDisplayObject& obj);
     CDisplayObject* FindField(std::string_view name, bool bCaseSensitive);
     // The field's state, made from its definition when scripts first change it.
@@ -313,6 +342,18 @@ private:
 // A key typed while a text field has the keyboard: the field edits its text or moves its
 // caret, and its variable follows. True when what the field shows changed.
 bool TypeIntoFocusedField(CStage& stage, EEditKey eKey, char32_t c);
+// The input text fields on the clip's display list, where the Tab key stops (see CFieldStop).
+void InputFieldStops(CClip& clip, std::vector<CFieldStop>& out);
+// A text field's event in the queue: its handler and listeners told. True when a script ran.
+bool RunFieldEvent(CStage& stage, const CQueued& q, size_t& nBudget);
+// The pointer's button went down (a selectable field under it takes the focus, the caret
+// where it points; elsewhere a field loses it) or up. True when a field changed.
+bool PointerOnField(CStage& stage, CClip& root, bool bDown);
+// The pointer moved: while it selects, the selection follows it. True when it changed.
+bool PointerSelecting(CStage& stage);
+// The focused input field's caret shows or hides as the script clock has moved on; true when
+// it changed.
+bool BlinkCaret(CStage& stage);
 
 // Runs the scripts of a tick: what the queue holds in its order (class constructors first, the
 // enter-frame events and frame scripts AdvanceClips queued, load and unload events) and what

@@ -53,10 +53,8 @@ void InstallInput(CMachine& m);
 void ApplyInitObject(CMachine& m, const CValue& clip, const CValue& init);
 void InstallSound(CMachine& m);
 void InstallText(CMachine& m);
-// Selection.setFocus and getFocus for text fields: true when target names a field (then
-// bFocused tells whether it took the keyboard); any other target takes it from the fields.
-bool FocusTextField(CMachine& m, const CValue& target, bool& bFocused);
-// The path of the field that has the keyboard; false when none has.
-bool FocusedFieldPath(CMachine& m, std::string& path);
+// What Selection.setFocus names: a clip or text field object as given, or the one a path
+// names (a dot path from the main timeline, or a target path); undefined when none.
+CValue FocusTarget(CMachine& m, const CValue& target);
 
 }  // namespace player::script

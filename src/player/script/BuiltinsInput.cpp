@@ -96,20 +96,14 @@ CValue SetStageAlign(CMachine& m, const CValue&, std::vector<CValue>& args) {
 // ---- Selection: the clip with the keyboard focus ----
 
 CValue GetFocus(CMachine& m, const CValue&, std::vector<CValue>&) {
-    std::string field;
-    if (FocusedFieldPath(m, field)) return CValue::Str(field);
-    IClip* p = m.Host().FindClip(m.Host().Keys().nFocusSerial);
-    return p ? CValue::Str(m.ClipPath(p, false)) : CValue::Null();
+    const CValue focus = m.FocusObject();
+    return focus.IsObject() ? CValue::Str(m.ToString(focus)) : CValue::Null();
 }
 
 CValue SetFocus(CMachine& m, const CValue&, std::vector<CValue>& args) {
-    const CValue& target = Arg(args, 0);
-    bool bField = false;
-    if (FocusTextField(m, target, bField)) return CValue::Bool(bField);
-    IClip* pNew = target.IsObject() ? m.ClipOf(target.p) : nullptr;
-    if (!pNew && target.eType == EValue::String) pNew = m.ResolveClipPath(m.Host().Root(), m.ToString(target));
-    m.MoveFocus(pNew);
-    return CValue::Bool(pNew != nullptr);
+    const CValue target = FocusTarget(m, Arg(args, 0));
+    const bool bTarget = target.IsObject() && (target.p->eKind == EObject::TextField || m.ClipOf(target.p));
+    return CValue::Bool(m.MoveFocusTo(bTarget ? target : CValue::Null()) && bTarget);
 }
 
 // ---- Color: the colour transform of a target clip ----

@@ -1,7 +1,10 @@
 // Text fields from scripts: the TextField object's properties and methods, TextFormat, and
 // MovieClip.createTextField.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
+#include "player/core/HtmlText.h"
 #include "player/script/Builtins.h"
 
 namespace player::script {
@@ -48,6 +51,7 @@ const struct {
     {"variable", EFieldProperty::Variable, EKind::String},
     {"textWidth", EFieldProperty::TextWidth, EKind::Number},
     {"textHeight", EFieldProperty::TextHeight, EKind::Number},
+    {"restrict", EFieldProperty::Restrict, EKind::String},
     {"_x", EFieldProperty::X, EKind::Number},
     {"_y", EFieldProperty::Y, EKind::Number},
     {"_xscale", EFieldProperty::XScale, EKind::Number},
@@ -88,7 +92,7 @@ const char* const kAlignNames[] = {"left", "right", "center", "justify"};
 CFormatSpec SpecOf(CMachine& m, const CValue& format) {
     CFormatSpec s;
     if (!format.IsObject()) return s;
-    auto get = [&](const char* name, uint16_t bit) {
+    auto get = [&](const char* name, uint32_t bit) {
         CValue v = m.GetMember(format, name);
         if (v.IsNullish()) return CValue();
         s.nSet |= bit;
@@ -107,6 +111,15 @@ CFormatSpec SpecOf(CMachine& m, const CValue& format) {
     if (!(v = get("leading", CFormatSpec::LEADING)).IsUndefined()) s.fLeading = m.ToNumber(v);
     if (!(v = get("url", CFormatSpec::URL)).IsUndefined()) s.strUrl = m.ToString(v);
     if (!(v = get("target", CFormatSpec::TARGET)).IsUndefined()) s.strTarget = m.ToString(v);
+    if (!(v = get("blockIndent", CFormatSpec::BLOCK_INDENT)).IsUndefined()) s.fBlockIndent = m.ToNumber(v);
+    if (!(v = get("letterSpacing", CFormatSpec::LETTER_SPACING)).IsUndefined()) s.fLetterSpacing = m.ToNumber(v);
+    if (!(v = get("kerning", CFormatSpec::KERNING)).IsUndefined()) s.bKerning = m.ToBoolean(v);
+    if (!(v = get("bullet", CFormatSpec::BULLET)).IsUndefined()) s.bBullet = m.ToBoolean(v);
+    if (!(v = get("tabStops", CFormatSpec::TAB_STOPS)).IsUndefined()) {
+        // An array of positions; anything else sets none.
+        if (v.IsObject() && v.p->eKind == EObject::Array)
+            for (size_t i = 0; i < v.p->elements.size() && i < 64; ++i) s.tabStops.push_back(m.ToNumber(v.p->elements[i]));
+    }
     if (!(v = get("align", CFormatSpec::ALIGN)).IsUndefined()) {
         const std::string a = m.ToString(v);
         s.nSet &= ~CFormatSpec::ALIGN;
@@ -122,7 +135,7 @@ CFormatSpec SpecOf(CMachine& m, const CValue& format) {
 
 // The properties of a TextFormat object, null where spec leaves them unset.
 void SetFormatObject(CMachine& m, CObject* p, const CFormatSpec& s) {
-    auto put = [&](const char* name, uint16_t bit, CValue v) {
+    auto put = [&](const char* name, uint32_t bit, CValue v) {
         m.SetMember(CValue::Obj(p), name, (s.nSet & bit) ? std::move(v) : CValue::Null());
     };
     put("font", CFormatSpec::FONT, CValue::Str(s.strFont));
@@ -138,6 +151,13 @@ void SetFormatObject(CMachine& m, CObject* p, const CFormatSpec& s) {
     put("rightMargin", CFormatSpec::RIGHT_MARGIN, CValue::Num(s.fRightMargin));
     put("indent", CFormatSpec::INDENT, CValue::Num(s.fIndent));
     put("leading", CFormatSpec::LEADING, CValue::Num(s.fLeading));
+    put("blockIndent", CFormatSpec::BLOCK_INDENT, CValue::Num(s.fBlockIndent));
+    put("letterSpacing", CFormatSpec::LETTER_SPACING, CValue::Num(s.fLetterSpacing));
+    put("kerning", CFormatSpec::KERNING, CValue::Bool(s.bKerning));
+    put("bullet", CFormatSpec::BULLET, CValue::Bool(s.bBullet));
+    std::vector<CValue> stops;
+    for (double f : s.tabStops) stops.push_back(CValue::Num(f));
+    put("tabStops", CFormatSpec::TAB_STOPS, (s.nSet & CFormatSpec::TAB_STOPS) ? CValue::Obj(m.NewArray(std::move(stops))) : CValue());
 }
 
 CValue NewFormatObject(CMachine& m, const CFormatSpec& s) {
@@ -157,6 +177,7 @@ CValue TextFormatCtor(CMachine& m, const CValue& self, std::vector<CValue>& args
                                          "target", "align", "leftMargin", "rightMargin", "indent", "leading"};
     for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i)
         m.SetMember(self, kNames[i], i < args.size() && !args[i].IsUndefined() ? args[i] : CValue::Null());
+    for (const char* name : {"blockIndent", "letterSpacing", "kerning", "bullet", "tabStops"}) m.SetMember(self, name, CValue::Null());
     return self;
 }
 
@@ -210,6 +231,13 @@ CValue FieldDepth(CMachine& m, const CValue& self, std::vector<CValue>&) {
     return p ? CValue::Num(p->Depth()) : CValue();
 }
 
+// replaceSel(text): the focused field's selection becomes text, in the new text format.
+CValue ReplaceSel(CMachine& m, const CValue& self, std::vector<CValue>& args) {
+    const std::string text = m.ToString(Arg(args, 0));
+    if (ITextField* p = SelfField(m, self)) p->ReplaceSel(text);
+    return CValue();
+}
+
 CValue RemoveTextField(CMachine& m, const CValue& self, std::vector<CValue>&) {
     if (ITextField* p = SelfField(m, self)) p->Remove();
     return CValue();
@@ -251,38 +279,141 @@ CValue SetSelection(CMachine& m, const CValue&, std::vector<CValue>& args) {
     return CValue();
 }
 
-}  // namespace
+// ---- TextField.StyleSheet: styles by selector, each an object of CSS properties by the names
+// scripts give them (fontSize for font-size), kept in the sheet's hidden _css object ----
 
-bool FocusTextField(CMachine& m, const CValue& target, bool& bFocused) {
-    CValue v = target;
-    if (v.eType == EValue::String) {
-        // A dot path from the main timeline ("_root." or "_level0." first) may name a field.
-        const std::string path = v.s;
-        v = CValue::Obj(m.ClipObject(m.Host().Root()));
-        for (size_t i = 0; i <= path.size() && v.IsObject();) {
-            size_t j = path.find('.', i);
-            if (j == std::string::npos) j = path.size();
-            const std::string part = path.substr(i, j - i);
-            if (!(i == 0 && (SameAscii(part, "_root") || SameAscii(part, "_level0")))) v = m.GetMember(v, part);
-            i = j + 1;
-        }
+// "font-size" as scripts name it: "fontSize"; and back.
+std::string ScriptCssName(const std::string& css) {
+    std::string out;
+    for (size_t i = 0; i < css.size(); ++i) {
+        if (css[i] == '-' && i + 1 < css.size()) out.push_back(char(std::toupper(static_cast<unsigned char>(css[++i]))));
+        else out.push_back(css[i]);
     }
-    if (!v.IsObject() || v.p->eKind != EObject::TextField) {
-        m.Host().ClearFocus();
-        return false;
-    }
-    ITextField* p = FieldOf(m, v.p);
-    bFocused = p && p->Focus();
-    if (bFocused) m.Host().Keys().nFocusSerial = 0;
-    return true;
+    return out;
 }
 
-bool FocusedFieldPath(CMachine& m, std::string& path) {
-    std::string name;
-    IClip* pOwner = m.Host().FocusedField(name);
-    if (!pOwner) return false;
-    path = m.ClipPath(pOwner, false) + "." + name;
-    return true;
+std::string CssName(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            out.push_back('-');
+            c = char(c | 0x20);
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string LowerName(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c | 0x20);
+    return s;
+}
+
+CObject* Styles(CMachine& m, const CValue& self) {
+    if (!self.IsObject()) return nullptr;
+    CProperty* prop = m.Heap().FindOwn(self.p, "_css");
+    if (prop && prop->value.IsObject()) return prop->value.p;
+    CObject* p = m.New(EObject::Object, m.m_pObjectProto);
+    m.Define(self.p, "_css", CValue::Obj(p));
+    return p;
+}
+
+// A copy of a style object's enumerable properties.
+CObject* CopyStyle(CMachine& m, CObject* pFrom) {
+    CObject* p = m.New(EObject::Object, m.m_pObjectProto);
+    const std::vector<CProperty> props = pFrom->props;
+    for (const CProperty& prop : props)
+        if (!(prop.nFlags & PROP_DONT_ENUM) && !prop.pGetter) m.SetMember(CValue::Obj(p), prop.strName, prop.value);
+    return p;
+}
+
+CValue StyleSheetCtor(CMachine& m, const CValue& self, std::vector<CValue>&) {
+    if (m.IsConstructing()) Styles(m, self);
+    return CValue();
+}
+
+CValue SetStyle(CMachine& m, const CValue& self, std::vector<CValue>& args) {
+    CObject* css = Styles(m, self);
+    if (!css) return CValue();
+    const std::string name = LowerName(m.ToString(Arg(args, 0)));
+    const CValue& style = Arg(args, 1);
+    if (!style.IsObject()) m.Heap().RemoveOwn(css, name);
+    else m.SetMember(CValue::Obj(css), name, CValue::Obj(CopyStyle(m, style.p)));
+    return CValue();
+}
+
+CValue GetStyle(CMachine& m, const CValue& self, std::vector<CValue>& args) {
+    CObject* css = Styles(m, self);
+    CProperty* prop = css ? m.Heap().FindOwn(css, LowerName(m.ToString(Arg(args, 0)))) : nullptr;
+    return prop && prop->value.IsObject() ? CValue::Obj(CopyStyle(m, prop->value.p)) : CValue::Null();
+}
+
+CValue GetStyleNames(CMachine& m, const CValue& self, std::vector<CValue>&) {
+    std::vector<CValue> names;
+    if (CObject* css = Styles(m, self))
+        for (const CProperty& prop : css->props) names.push_back(CValue::Str(prop.strName));
+    return CValue::Obj(m.NewArray(std::move(names)));
+}
+
+CValue ClearStyles(CMachine& m, const CValue& self, std::vector<CValue>&) {
+    if (self.IsObject()) m.Define(self.p, "_css", CValue::Obj(m.New(EObject::Object, m.m_pObjectProto)));
+    return CValue();
+}
+
+// parseCSS(text): the rules it reads become styles, added to those there; false, with
+// nothing added, when the text does not read.
+CValue ParseCssText(CMachine& m, const CValue& self, std::vector<CValue>& args) {
+    std::vector<CCssRule> rules;
+    CObject* css = Styles(m, self);
+    if (!css || !ParseCss(m.ToString(Arg(args, 0)), rules)) return CValue::Bool(false);
+    for (const CCssRule& rule : rules) {
+        CObject* style = m.New(EObject::Object, m.m_pObjectProto);
+        for (const auto& [name, value] : rule.declarations) m.SetMember(CValue::Obj(style), ScriptCssName(name), CValue::Str(value));
+        m.SetMember(CValue::Obj(css), rule.strSelector, CValue::Obj(style));
+    }
+    return CValue::Bool(true);
+}
+
+// The style sheet as CSS text, for the field that takes it.
+std::string CssText(CMachine& m, const CValue& sheet) {
+    CObject* css = Styles(m, sheet);
+    std::string out;
+    if (!css) return out;
+    auto clean = [](std::string s) {
+        s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ';' || c == '{' || c == '}'; }), s.end());
+        return s;
+    };
+    const std::vector<CProperty> styles = css->props;
+    for (const CProperty& style : styles) {
+        if (!style.value.IsObject()) continue;
+        out += clean(style.strName) + "{";
+        const std::vector<CProperty> props = style.value.p->props;
+        for (const CProperty& prop : props)
+            if (!(prop.nFlags & PROP_DONT_ENUM) && !prop.pGetter)
+                out += clean(CssName(prop.strName)) + ":" + clean(m.ToString(prop.value)) + ";";
+        out += "}";
+    }
+    return out;
+}
+
+}  // namespace
+
+CValue FocusTarget(CMachine& m, const CValue& target) {
+    if (target.eType != EValue::String) return target;
+    // A dot path from the main timeline ("_root." or "_level0." first) may name a field.
+    const std::string path = target.s;
+    CValue v = CValue::Obj(m.ClipObject(m.Host().Root()));
+    for (size_t i = 0; i <= path.size() && v.IsObject();) {
+        size_t j = path.find('.', i);
+        if (j == std::string::npos) j = path.size();
+        const std::string part = path.substr(i, j - i);
+        if (!(i == 0 && (SameAscii(part, "_root") || SameAscii(part, "_level0")))) v = m.GetMember(v, part);
+        i = j + 1;
+    }
+    if (v.IsObject() && v.p->eKind == EObject::TextField) return v;
+    IClip* pClip = m.ResolveClipPath(m.Host().Root(), path);
+    return pClip ? CValue::Obj(m.ClipObject(pClip)) : CValue();
 }
 
 bool FieldMember(CMachine& m, CObject* pField, const std::string& name, CValue& out) {
@@ -298,6 +429,14 @@ bool FieldMember(CMachine& m, CObject* pField, const std::string& name, CValue& 
 }
 
 bool SetFieldMember(CMachine& m, CObject* pField, const std::string& name, const CValue& v) {
+    if (m.Heap().CaseSensitive() ? name == "styleSheet" : SameAscii(name, "styleSheet")) {
+        // The field reads its HTML with the sheet's styles as they are now; the object is
+        // kept on the field as well, for scripts to read back.
+        const bool bHas = v.IsObject();
+        const std::string css = bHas ? CssText(m, v) : std::string();
+        if (ITextField* p = FieldOf(m, pField)) p->SetStyleSheet(bHas, css);
+        return false;
+    }
     const int n = PropertyIndex(m, name);
     if (n < 0 || !FieldOf(m, pField)) return false;
     const EFieldProperty e = kProperties[n].e;
@@ -305,7 +444,10 @@ bool SetFieldMember(CMachine& m, CObject* pField, const std::string& name, const
     switch (kProperties[n].eKind) {
     case EKind::Number: value = CValue::Num(m.ToNumber(v)); break;
     case EKind::Boolean: value = CValue::Bool(m.ToBoolean(v)); break;
-    case EKind::String: value = CValue::Str(v.IsNullish() && e == EFieldProperty::Variable ? "" : m.ToString(v)); break;
+    case EKind::String:
+        if (v.IsNullish() && e == EFieldProperty::Restrict) value = CValue::Null();
+        else value = CValue::Str(v.IsNullish() && e == EFieldProperty::Variable ? "" : m.ToString(v));
+        break;
     case EKind::AutoSize:
         // true sizes from the left, false not at all.
         value = CValue::Str(v.eType == EValue::Boolean ? (v.b ? "left" : "none") : m.ToString(v));
@@ -330,10 +472,22 @@ void InstallText(CMachine& m) {
     static const CNativeW kField[] = {
         {"getTextFormat", GetTextFormat}, {"setTextFormat", SetTextFormat},
         {"getNewTextFormat", GetNewTextFormat}, {"setNewTextFormat", SetNewTextFormat},
-        {"getDepth", FieldDepth}, {"removeTextField", RemoveTextField},
+        {"getDepth", FieldDepth}, {"removeTextField", RemoveTextField}, {"replaceSel", ReplaceSel},
     };
     DefineNatives(m, m.m_pFieldProto, kField);
+    // Each field keeps its own listeners (see CMachine::FieldObject).
+    const CValue broadcaster = m.GetMember(CValue::Obj(m.m_pGlobal), "AsBroadcaster");
+    for (const char* name : {"addListener", "removeListener"})
+        m.Define(m.m_pFieldProto, name, m.GetMember(broadcaster, name));
     DefineClass(m, "TextFormat", TextFormatCtor, m.New(EObject::Object, m.m_pObjectProto));
+    CObject* sheetProto = m.New(EObject::Object, m.m_pObjectProto);
+    const CValue fieldClass = m.GetMember(CValue::Obj(m.m_pGlobal), "TextField");
+    if (fieldClass.IsObject()) m.Define(fieldClass.p, "StyleSheet", CValue::Obj(m.NewNative(StyleSheetCtor, sheetProto)));
+    static const CNativeW kStyleSheet[] = {
+        {"setStyle", SetStyle}, {"getStyle", GetStyle}, {"getStyleNames", GetStyleNames},
+        {"clear", ClearStyles}, {"parseCSS", ParseCssText},
+    };
+    DefineNatives(m, sheetProto, kStyleSheet);
     m.DefineNative(m.m_pClipProto, "createTextField", CreateTextField);
     // Selection (made with the input objects) also tells where a field's text is selected.
     const CValue selection = m.GetMember(CValue::Obj(m.m_pGlobal), "Selection");

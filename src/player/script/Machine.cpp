@@ -991,13 +991,38 @@ void CMachine::RegisterClass(const std::string& name, const CValue& ctor) {
     }
 }
 
-void CMachine::MoveFocus(IClip* pNew) {
+void CMachine::MoveFocus(IClip* pNew) { MoveFocusTo(pNew ? CValue::Obj(ClipObject(pNew)) : CValue::Null()); }
+
+CValue CMachine::FocusObject() {
+    std::string name;
+    if (IClip* pOwner = m_clips.FocusedField(name)) return CValue::Obj(FieldObject(pOwner, name));
+    IClip* pClip = m_clips.FindClip(m_clips.Keys().nFocusSerial);
+    return pClip ? CValue::Obj(ClipObject(pClip)) : CValue::Null();
+}
+
+bool CMachine::MoveFocusTo(const CValue& target) {
     CKeyState& k = m_clips.Keys();
-    IClip* pOld = m_clips.FindClip(k.nFocusSerial);
-    if (pOld == pNew) return;
-    k.nFocusSerial = pNew ? pNew->Serial() : 0;
-    const CValue oldObj = pOld ? CValue::Obj(ClipObject(pOld)) : CValue::Null();
-    const CValue newObj = pNew ? CValue::Obj(ClipObject(pNew)) : CValue::Null();
+    const CValue oldObj = FocusObject();
+    IClip* pClip = target.IsObject() ? ClipOf(target.p) : nullptr;
+    ITextField* pField = nullptr;
+    if (target.IsObject() && target.p->eKind == EObject::TextField) {
+        IClip* pOwner = m_clips.FindClip(target.p->nClip);
+        pField = pOwner ? pOwner->Field(target.p->primitive.s, m_heap.CaseSensitive()) : nullptr;
+        if (!pField) return false;
+    }
+    const CValue newObj = pField ? CValue::Obj(FieldObject(m_clips.FindClip(target.p->nClip), target.p->primitive.s))
+                          : pClip ? CValue::Obj(ClipObject(pClip))
+                                  : CValue::Null();
+    if (oldObj.p == newObj.p) return true;
+    if (pField) {
+        if (!pField->Focus()) return false;
+        k.nFocusSerial = 0;
+    } else {
+        m_clips.ClearFocus();
+        k.nFocusSerial = pClip ? pClip->Serial() : 0;
+    }
+    const size_t nHeld = m_held.size();
+    m_held.insert(m_held.end(), {oldObj, newObj});
     auto tell = [&](const CValue& who, const char* name, const CValue& arg) {
         if (!who.IsObject()) return;
         const CValue fn = GetMember(who, name);
@@ -1006,28 +1031,50 @@ void CMachine::MoveFocus(IClip* pNew) {
     };
     tell(oldObj, "onKillFocus", newObj);
     tell(newObj, "onSetFocus", oldObj);
+    if (m_pBudget) Broadcast("Selection", "onSetFocus", *m_pBudget, {oldObj, newObj});
+    m_held.resize(nHeld);
+    return true;
 }
 
-void CMachine::MoveFocusFromInput(IClip* pNew, size_t& nBudget) {
-    Guarded(nBudget, [&] { MoveFocus(pNew); });
+void CMachine::MoveFocusFromInput(IClip* pNew, size_t& nBudget, const std::string& name) {
+    Guarded(nBudget, [&] {
+        if (!pNew || name.empty()) MoveFocus(pNew);
+        else MoveFocusTo(CValue::Obj(FieldObject(pNew, name)));
+    });
 }
 
-bool CMachine::TabStop(IClip& clip, bool bHandlers, double& fTabIndex) {
+// The tabIndex and tabEnabled an object or its prototypes hold; plain values only: a getter
+// is not run for the Tab key. bEnabled keeps its value when tabEnabled is not set.
+void CMachine::TabProperties(CObject* pObj, double& fTabIndex, bool& bEnabled) {
     fTabIndex = std::nan("");
-    auto it = m_clipObjects.find(clip.Serial());
-    if (it == m_clipObjects.end()) return bHandlers;
-    // Plain values only: a getter is not run for the Tab key.
     auto own = [&](const char* name) -> const CProperty* {
         int nHops = 0;
-        for (CObject* o = it->second; o && nHops < 256; o = o->pProto, ++nHops)
+        for (CObject* o = pObj; o && nHops < 256; o = o->pProto, ++nHops)
             if (const CProperty* p = o->Find(m_heap.Key(name))) return p->pGetter ? nullptr : p;
         return nullptr;
     };
     if (const CProperty* p = own("tabIndex"))
         if (p->value.IsNumber()) fTabIndex = p->value.f;
     if (const CProperty* p = own("tabEnabled"))
-        if (!p->value.IsUndefined()) return ToBoolean(p->value);
-    return IsButton(clip, bHandlers);
+        if (!p->value.IsUndefined()) bEnabled = ToBoolean(p->value);
+}
+
+bool CMachine::TabStop(IClip& clip, bool bHandlers, double& fTabIndex) {
+    fTabIndex = std::nan("");
+    auto it = m_clipObjects.find(clip.Serial());
+    if (it == m_clipObjects.end()) return bHandlers;
+    bool bEnabled = IsButton(clip, bHandlers);
+    TabProperties(it->second, fTabIndex, bEnabled);
+    return bEnabled;
+}
+
+bool CMachine::FieldTabStop(IClip& owner, const std::string& name, double& fTabIndex) {
+    fTabIndex = std::nan("");
+    ITextField* pField = owner.Field(name, true);
+    auto it = pField ? m_fieldObjects.find(pField->Serial()) : m_fieldObjects.end();
+    bool bEnabled = true;
+    if (it != m_fieldObjects.end()) TabProperties(it->second, fTabIndex, bEnabled);
+    return bEnabled;
 }
 
 void CMachine::SetClipVariable(IClip& clip, const std::string& name, const std::string& value) {
@@ -1053,10 +1100,27 @@ void CMachine::ConstructClip(IClip& clip) {
 }
 
 CObject* CMachine::FieldObject(IClip* pOwner, const std::string& name) {
+    // One object for each field while it stays, so that its handlers and listeners stay too.
+    ITextField* pField = pOwner->Field(name, m_heap.CaseSensitive());
+    const uint32_t nSerial = pField ? pField->Serial() : 0;
+    auto it = nSerial ? m_fieldObjects.find(nSerial) : m_fieldObjects.end();
+    if (it != m_fieldObjects.end()) return it->second;
     CObject* p = New(EObject::TextField, m_pFieldProto ? m_pFieldProto : m_pObjectProto);
     p->nClip = pOwner->Serial();
     p->primitive = CValue::Str(name);
+    if (nSerial) {
+        // The field tells itself first of its changes, then the listeners added after.
+        Define(p, "_listeners", CValue::Obj(NewArray({CValue::Obj(p)})));
+        m_fieldObjects.emplace(nSerial, p);
+    }
     return p;
+}
+
+bool CMachine::FieldEvent(IClip& owner, const std::string& name, const char* message, size_t& nBudget) {
+    ITextField* pField = owner.Field(name, true);
+    auto it = pField ? m_fieldObjects.find(pField->Serial()) : m_fieldObjects.end();
+    if (it == m_fieldObjects.end()) return false;
+    return BroadcastTo(it->second, message, nBudget, {CValue::Obj(it->second)});
 }
 
 std::string CMachine::ClipPath(IClip* pClip, bool bSlash) {
@@ -1791,7 +1855,12 @@ bool CMachine::Broadcast(const std::string& object, const std::string& message, 
     if (nBudget == 0) return false;
     CValue target;
     if (!LookUp(m_pGlobal, object, CValue::Obj(m_pGlobal), target) || !target.IsObject()) return false;
-    CProperty* listeners = m_heap.FindOwn(target.p, "_listeners");
+    return BroadcastTo(target.p, message, nBudget, std::move(args));
+}
+
+bool CMachine::BroadcastTo(CObject* target, const std::string& message, size_t& nBudget, std::vector<CValue> args) {
+    if (nBudget == 0) return false;
+    CProperty* listeners = m_heap.FindOwn(target, "_listeners");
     if (!listeners || !listeners->value.IsObject() || listeners->value.p->eKind != EObject::Array ||
         listeners->value.p->elements.empty())
         return false;
@@ -1894,6 +1963,7 @@ size_t CMachine::Collect() {
         roots.insert(roots.end(), {f->pBase, f->pTarget, f->self.p, f->pActivation, f->pCallee, f->ret.p});
     }
     for (const auto& [nSerial, p] : m_clipObjects) roots.push_back(p);
+    for (const auto& [nSerial, p] : m_fieldObjects) roots.push_back(p);
     for (const auto& [name, ctor] : m_classes) roots.push_back(ctor.p);
     for (const auto& [nId, iv] : m_intervals) {
         roots.push_back(iv.pTarget);

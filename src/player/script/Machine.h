@@ -52,6 +52,11 @@ public:
     void RunFrameScript(const CCode& code, IClip& clip, size_t& nBudget);
     // The clip is gone: its object stays as long as something refers to it, but finds no clip.
     void ClipGone(uint32_t nSerial);
+    // The text field of that serial (ITextField::Serial) has left the display.
+    void FieldGone(uint32_t nSerial) { m_fieldObjects.erase(nSerial); }
+    // Tells the owner's text field of that name and its listeners of an event (onChanged,
+    // onScroller), the field as the argument; true when a script ran. Outside any script.
+    bool FieldEvent(IClip& owner, const std::string& name, const char* message, size_t& nBudget);
     // Advances the script clock by a frame's time, runs the intervals that fell due, and
     // collects garbage when enough was allocated.
     // The text of the variable a text field on clip shows (a name or a path, as GetVariable
@@ -76,6 +81,8 @@ public:
     // addListener keeps; true when one ran.
     bool Broadcast(const std::string& object, const std::string& message, size_t& nBudget,
                    std::vector<CValue> args = {});
+    // The same to the listeners of one object.
+    bool BroadcastTo(CObject* target, const std::string& message, size_t& nBudget, std::vector<CValue> args);
     // True when an interval ran (it may have changed what the stage shows).
     bool EndTick(double fFrameMs, size_t& nBudget);
     bool HasIntervals() const { return !m_intervals.empty(); }
@@ -127,14 +134,24 @@ public:
     IClip* ResolveClipPath(IClip* pFrom, const std::string& path);
     // Object.registerClass: clips of the symbol exported under name are made by ctor.
     void RegisterClass(const std::string& name, const CValue& ctor);
-    // The keyboard focus to pNew (null: none): the clip losing it hears onKillFocus with the one
-    // getting it, which hears onSetFocus with the one that had it. Within a script.
+    // The keyboard focus to pNew (null: none): the clip or text field losing it hears
+    // onKillFocus with the one getting it, which hears onSetFocus with the one that had it,
+    // and then Selection's listeners hear onSetFocus with both. Within a script.
     void MoveFocus(IClip* pNew);
-    // The same from the player's input, outside any script, from nBudget.
-    void MoveFocusFromInput(IClip* pNew, size_t& nBudget);
+    // The same to a target object: a clip, a text field, or anything else for none. False when
+    // the target is a field that takes no focus; nothing changes then.
+    bool MoveFocusTo(const CValue& target);
+    // The object with the focus (a clip's or a text field's), null when none has it.
+    CValue FocusObject();
+    // The same from the player's input, outside any script, from nBudget: to a clip, or to its
+    // text field of that name when name is not empty.
+    void MoveFocusFromInput(IClip* pNew, size_t& nBudget, const std::string& name = std::string());
     // Whether the Tab key stops at the clip: its tabEnabled, or else whether it answers as a
     // button (bHandlers as IsButton takes it); its tabIndex, NaN when it has none.
     bool TabStop(IClip& clip, bool bHandlers, double& fTabIndex);
+    // The same for an input text field of the owner's, which is a stop unless its tabEnabled
+    // is false.
+    bool FieldTabStop(IClip& owner, const std::string& name, double& fTabIndex);
     // clip's variable name set to the string value, outside any script (loadVariables).
     void SetClipVariable(IClip& clip, const std::string& name, const std::string& value);
     // A new clip becomes an instance of the class registered for its symbol, if any: its
@@ -203,6 +220,7 @@ private:
     CValue Watched(CObject* p, const std::string& key, const std::string& name, CValue v);
     bool ClipMember(CObject* p, IClip* pClip, const std::string& name, CValue& out);
     CObject* FieldObject(IClip* pOwner, const std::string& name);
+    void TabProperties(CObject* pObj, double& fTabIndex, bool& bEnabled);
     bool SetClipMember(IClip* pClip, const std::string& name, const CValue& v);
     CValue ClipProperty(IClip* pClip, EClipProperty e);
     void SetClipProperty(IClip* pClip, EClipProperty e, const CValue& v);
@@ -221,6 +239,7 @@ private:
     CHeap m_heap;
     std::function<void(const std::string&)> m_trace;
     std::unordered_map<uint32_t, CObject*> m_clipObjects;
+    std::unordered_map<uint32_t, CObject*> m_fieldObjects;  // by the field's serial
     std::unordered_map<std::string, CValue> m_classes;  // by symbol name, folded as names are
     std::unordered_map<uint32_t, CInterval> m_intervals;
     uint32_t m_nNextInterval = 1;
