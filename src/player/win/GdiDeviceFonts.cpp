@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace player {
 
@@ -13,25 +14,29 @@ namespace {
 constexpr int EM_PIXELS = 1024;
 
 // The movie's generic names, as Flash Player maps them on Windows; other names are family
-// names, in UTF-8 from SWF 6 on and in the system's code page before.
-std::wstring FaceName(const std::string& strName)
+// names, in UTF-8 from SWF 6 on and in the system's code page before. A name longer than a
+// face name can be is cut, as the system would not match it anyway. (A wide buffer rather
+// than std::wstring keeps the library's wide strings out of the release file.)
+void SetFaceName(const std::string& strName, WCHAR (&face)[LF_FACESIZE])
 {
-    if (strName == "_sans")
-        return L"Arial";
-    if (strName == "_serif")
-        return L"Times New Roman";
-    if (strName == "_typewriter")
-        return L"Courier New";
-    for (UINT cp : {UINT(CP_UTF8), UINT(CP_ACP)}) {
-        const DWORD flags = cp == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-        const int n = ::MultiByteToWideChar(cp, flags, strName.data(), int(strName.size()), nullptr, 0);
-        if (n > 0) {
-            std::wstring face(size_t(n), L'\0');
-            ::MultiByteToWideChar(cp, flags, strName.data(), int(strName.size()), &face[0], n);
-            return face;
+    const wchar_t* generic = strName == "_sans"         ? L"Arial"
+                             : strName == "_serif"      ? L"Times New Roman"
+                             : strName == "_typewriter" ? L"Courier New"
+                                                        : nullptr;
+    if (!generic) {
+        for (UINT cp : {UINT(CP_UTF8), UINT(CP_ACP)}) {
+            const DWORD flags = cp == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+            const int n = ::MultiByteToWideChar(cp, flags, strName.data(), int(strName.size()), nullptr, 0);
+            if (n > 0) {
+                std::vector<WCHAR> wide(size_t(n) + 1, L'\0');
+                ::MultiByteToWideChar(cp, flags, strName.data(), int(strName.size()), wide.data(), n);
+                ::lstrcpynW(face, wide.data(), LF_FACESIZE);
+                return;
+            }
         }
+        generic = L"Arial";
     }
-    return L"Arial";
+    ::lstrcpynW(face, generic, LF_FACESIZE);
 }
 
 struct CPointF2 {
@@ -99,7 +104,7 @@ bool CGdiDeviceFonts::Outline(const std::string& strName, bool bBold, bool bItal
     lf.lfItalic = bItalic ? TRUE : FALSE;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-    ::lstrcpynW(lf.lfFaceName, FaceName(strName).c_str(), LF_FACESIZE);
+    SetFaceName(strName, lf.lfFaceName);
     HFONT hFont = ::CreateFontIndirectW(&lf);
     if (!hFont)
         return false;
