@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // and mixed.
         p.Sound().Mixer().Mix(sound.data(), 1024);
         p.StreamFramesDue();
+        p.Cursor();
         p.Advance();
         p.IsStatic();
     }

@@ -87,6 +87,74 @@ std::vector<uint8_t> SoundMovie() {
     return w.Finish();
 }
 
+// Sound in clips: a stream in a sprite that paces the frames while the main timeline stops, a
+// clip inside it, Sound objects for a clip, a path and the movie, and a button clip whose hand
+// the script turns off.
+std::vector<uint8_t> ClipSoundMovie() {
+    CSwfWriter w(20, 20, 12, 8);
+    w.ExportAssets(w.DefineSound({3, 1, true, false}, 400, std::vector<uint8_t>(800, 0x40)), "tone");
+    CShapeBuilder square;
+    square.Rect(0, 0, 20 * TW, 20 * TW, square.AddFill(CFillW::SolidColor({0, 128, 0, 255})));
+    CTimelineWriter inner;
+    inner.Place(1, w.DefineShape(square, 1), CMatrixW());
+    inner.ShowFrame();
+    CTimelineWriter streaming;
+    CPlaceW child;
+    child.id = w.DefineSprite(inner);
+    child.name = "c";
+    streaming.Place(child);
+    streaming.SoundStreamHead({3, 1, true, false}, 919);
+    for (int f = 0; f < 3; ++f) {
+        streaming.SoundStreamBlock(std::vector<uint8_t>(2 * 919, uint8_t(f * 50)));
+        streaming.ShowFrame();
+    }
+    CPlaceW a;
+    a.id = w.DefineSprite(streaming);
+    a.name = "a";
+    a.depth = 2;
+    w.Place(a);
+    w.DoAction(CActionWriter().Asm(R"(
+        stop
+        push "s", "/a/c", 1, "Sound"
+        newobject
+        setvariable
+        push "tone", 1, "s"
+        getvariable
+        push "attachSound"
+        callmethod
+        pop
+        push 0, 2, "s"
+        getvariable
+        push "start"
+        callmethod
+        pop
+        push 30, 1, "a"
+        getvariable
+        push 1, "Sound"
+        newobject
+        push "setVolume"
+        callmethod
+        pop
+        push "a"
+        getvariable
+        push "onPress"
+        function () pressEnd
+        push 0, "Mouse"
+        getvariable
+        push "hide"
+        callmethod
+        pop
+      pressEnd:
+        setmember
+        push "a"
+        getvariable
+        push "useHandCursor", false
+        setmember
+    )"));
+    w.ShowFrame();
+    return w.Finish();
+}
+
 // Buttons of both versions: records for each state, a colour transform, filters and a blend
 // mode on the version 2 records.
 std::vector<uint8_t> ButtonsMovie() {
@@ -360,6 +428,7 @@ CSeeds PlayerMovieSeeds() {
         {"text_fields_swf5.swf", TextFieldsMovie(5)},
         {"buttons.swf", ButtonsMovie()},
         {"sounds.swf", SoundMovie()},
+        {"clip_sounds.swf", ClipSoundMovie()},
         {"timeline.swf", TimelineMovie()},
         {"self_containing.swf", SelfContainingMovie()},
         {"clip_events.swf", ClipEventsMovie(8)},
