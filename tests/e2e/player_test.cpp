@@ -456,11 +456,18 @@ TEST_F(PlayerTest, ThePointerIsTheHandOverAButtonAndGoesWhenTheMovieHidesIt)
         PlayerRun run;
         ASSERT_TRUE(run.Start(scr)) << name;
         ASSERT_TRUE(WaitUntil([&] { return ScreenPixel(plain.x, plain.y) == kGreen; }, 15000)) << name;
-        // The cursor each place shows once the system has moved it there and asked again.
+        // The cursor each place shows once the system has moved it there and asked again. Wine
+        // may hear of an earlier move late and carry the cursor back: it is moved again then.
         auto cursorAt = [](POINT pt, HCURSOR hOther) {
             HCURSOR h = nullptr;
-            if (MoveCursorTo(pt.x, pt.y))
-                WaitUntil([&] { return (h = ShownCursor()) != hOther; }, 2000);
+            WaitUntil(
+                [&] {
+                    POINT now{};
+                    if (!::GetCursorPos(&now) || now.x != pt.x || now.y != pt.y)
+                        MoveCursorTo(pt.x, pt.y);
+                    return (h = ShownCursor()) != hOther;
+                },
+                3000);
             return h;
         };
         const HCURSOR hPlain = cursorAt(plain, nullptr);

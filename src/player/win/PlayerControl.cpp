@@ -277,16 +277,15 @@ void CPlayerControl::ScheduleNextFrame()
 
 void CPlayerControl::RefreshCursor()
 {
-    const player::ECursor eWish = m_playback.Player().Cursor();
-    if (!m_hWnd || eWish == m_eCursorAsked)
+    if (!m_hWnd || m_playback.Player().Cursor() == m_eCursorAsked)
         return;
-    // Asked once per change: where the saver's rule keeps its own cursor, the wish stays unmet.
-    m_eCursorAsked = eWish;
     POINT pt;
     if (!::GetCursorPos(&pt) || ::WindowFromPoint(pt) != m_hWnd)
         return;
     // Asked as the system asks when the mouse moves, so that the wrapper in front of this
-    // window applies the saver's rule first.
+    // window applies the saver's rule first. Asked once per change: where that rule keeps its
+    // own cursor (a preview, a hidden cursor), the wish stays unmet.
+    m_eCursorAsked = m_playback.Player().Cursor();
     ::SendMessageA(m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
