@@ -9,36 +9,13 @@
 
 #include "player/core/Player.h"
 #include "player_Fixtures.h"
+#include "player_Scripts.h"
 
 using namespace player;
 using namespace swfwriter;
+using namespace playertest;
 
 namespace {
-
-// trace(path), the path read as a variable.
-std::string T(const std::string& path) { return "push \"" + path + "\"\ngetvariable\ntrace\n"; }
-// path = value (value as the assembler's push operand).
-std::string Set(const std::string& path, const std::string& value) {
-    return "push \"" + path + "\", " + value + "\nsetvariable\n";
-}
-// object.method(args...), the result left on the stack; args in call order, each a push
-// operand or "@path" for a variable's value.
-std::string Call(const std::string& object, const std::string& method, const std::vector<std::string>& args = {}) {
-    std::string s;
-    for (size_t i = args.size(); i-- > 0;)
-        s += args[i][0] == '@' ? "push \"" + args[i].substr(1) + "\"\ngetvariable\n" : "push " + args[i] + "\n";
-    s += "push " + std::to_string(args.size()) + ", \"" + object + "\"\ngetvariable\npush \"" + method +
-         "\"\ncallmethod\n";
-    return s;
-}
-std::string Do(const std::string& object, const std::string& method, const std::vector<std::string>& args = {}) {
-    return Call(object, method, args) + "pop\n";
-}
-std::string TraceCall(const std::string& object, const std::string& method, const std::vector<std::string>& args = {}) {
-    return Call(object, method, args) + "trace\n";
-}
-// trace(object[member]) for the object a call left on the stack.
-std::string TraceMember(const std::string& member) { return "push \"" + member + "\"\ngetmember\ntrace\n"; }
 
 // A 100 x 100 stage (SWF 8) with the sprite "box", a red 20 x 10 pixel rectangle from its
 // origin, exported as "box" and placed as "mc" at (100, 60) pixels on depth 1.
@@ -178,29 +155,6 @@ TEST(PlayerClip, ScriptsMakeAndArrangeClips) {
     });
 }
 
-namespace {
-
-// trace(prefix + this._name)
-std::string TraceThis(const std::string& prefix) {
-    return "push \"" + prefix + "\", \"this\"\ngetvariable\npush \"_name\"\ngetmember\nadd2\ntrace\n";
-}
-std::string Trace(const std::string& text) { return "push \"" + text + "\"\ntrace\n"; }
-// object[name] = function () { body }, object given as a variable path.
-std::string SetFunction(const std::string& object, const std::string& name, const std::string& body) {
-    static int nLabel = 0;
-    const std::string end = "fnEnd" + std::to_string(++nLabel);
-    return "push \"" + object + "\"\ngetvariable\npush \"" + name + "\"\nfunction () " + end + "\n" + body + end +
-           ":\nsetmember\n";
-}
-CClipActionW OnClipEvent(uint32_t events, const std::string& script, uint8_t key = 0) {
-    CClipActionW a;
-    a.events = events;
-    a.keyCode = key;
-    a.actions = CActionWriter().Asm(script).Bytes();
-    return a;
-}
-
-}  // namespace
 
 TEST(PlayerClip, EventsRunInTheReferenceOrder) {
     // "a" is placed on frame 1 with load, enterFrame and unload blocks and a script of its own;
@@ -447,7 +401,7 @@ TEST(PlayerClip, VariablesComeFromFilesBesideTheMovieOnly) {
     std::string out;
     std::vector<std::string> asked;
     playertest::TraceInto(p, out);
-    p.SetFileSource([&](const std::string& name, std::vector<uint8_t>& bytes) {
+    p.SetFileSource([&](const std::string& name, size_t, std::vector<uint8_t>& bytes) {
         asked.push_back(name);
         const std::string text = "greeting=Guten+Tag%21&count=3\r\n";
         bytes.assign(text.begin(), text.end());
