@@ -100,7 +100,7 @@ std::shared_ptr<const CMovie> PictureMovie(const std::vector<uint8_t>& bytes, IJ
     const float w = float(pBitmap->nWidth) * TWIPS_PER_PIXEL, h = float(pBitmap->nHeight) * TWIPS_PER_PIXEL;
     pMovie->header.nVersion = uint8_t(nVersion);
     pMovie->header.nDeclaredLength = uint32_t(bytes.size());
-    pMovie->header.rcFrame = CRect{0, 0, int32_t(w), int32_t(h)};
+    pMovie->header.rcFrame = CRect{0, int32_t(w), 0, int32_t(h)};
     CCharacter& bitmap = pMovie->dictionary[1];
     bitmap.eKind = ECharacterKind::Bitmap;
     bitmap.pBitmap = std::move(pBitmap);
