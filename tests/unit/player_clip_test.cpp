@@ -156,6 +156,47 @@ TEST(PlayerClip, ScriptsMakeAndArrangeClips) {
 }
 
 
+TEST(PlayerClip, GetRectLeavesOutTheLinesThatGetBoundsCounts) {
+    // A 20 x 10 pixel rectangle with a line 4 pixels wide, in DefineShape and DefineShape4; an
+    // arch whose control point lies twice as high as the curve reaches; and a drawn corner
+    // with a line 10 pixels wide.
+    CSwfWriter w(100, 100, 10, 8);
+    CShapeBuilder framed;
+    CLineW line;
+    line.width = 80;
+    framed.Rect(0, 0, 400, 200, framed.AddFill(CFillW::SolidColor(Rgb(255, 0, 0))), framed.AddLine(line));
+    CShapeBuilder arch;
+    arch.SetStyle(0, arch.AddFill(CFillW::SolidColor(Rgb(0, 0, 255))), 0);
+    arch.MoveTo(0, 0);
+    arch.CurveTo(200, 400, 400, 0);
+    arch.LineTo(0, 0);
+    const std::pair<const char*, uint16_t> shapes[] = {
+        {"s1", w.DefineShape(framed, 1)}, {"s4", w.DefineShape(framed, 4)}, {"arch", w.DefineShape(arch, 3)}};
+    uint16_t depth = 1;
+    for (const auto& [name, id] : shapes) {
+        CTimelineWriter t;
+        t.Place(1, id, CMatrixW());
+        t.ShowFrame();
+        CPlaceW pl;
+        pl.depth = depth++;
+        pl.id = w.DefineSprite(t);
+        pl.name = name;
+        w.Place(pl);
+    }
+    std::string script = Do("_root", "createEmptyMovieClip", {"\"d\"", "10"}) + Do("d", "lineStyle", {"10"}) +
+                         Do("d", "moveTo", {"0", "0"}) + Do("d", "lineTo", {"30", "0"}) + Do("d", "lineTo", {"30", "20"});
+    for (const char* name : {"s1", "s4", "arch", "d"})
+        for (const char* method : {"getBounds", "getRect"})
+            script += Call(name, method) + "push \"yMax\"\ngetmember\n" + Call(name, method) +
+                      "push \"xMin\"\ngetmember\nsubtract\ntrace\n";
+    w.DoAction(CActionWriter().Asm(script));
+    w.ShowFrame();
+    CRun run(w);
+    // yMax - xMin of each, getBounds then getRect: the bounds reach half the line further out,
+    // and the arch's stored bounds its control point.
+    EXPECT_EQ(run.out, "14\n10\n14\n10\n20\n10\n30\n20\n");
+}
+
 TEST(PlayerClip, EventsRunInTheReferenceOrder) {
     // "a" is placed on frame 1 with load, enterFrame and unload blocks and a script of its own;
     // the main timeline's frame 3 removes it.

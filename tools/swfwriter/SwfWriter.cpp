@@ -247,7 +247,7 @@ void CShapeBuilder::Ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int 
     }
 }
 
-void CShapeBuilder::Bounds(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
+void CShapeBuilder::Bounds(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, bool withLines) const {
     x0 = y0 = INT32_MAX;
     x1 = y1 = INT32_MIN;
     auto add = [&](int32_t x, int32_t y) {
@@ -262,7 +262,7 @@ void CShapeBuilder::Bounds(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) c
     }
     if (x0 > x1) x0 = y0 = x1 = y1 = 0;
     uint16_t wMax = 0;
-    for (const CLineW& l : m_lines) wMax = std::max(wMax, l.width);
+    for (const CLineW& l : m_lines) wMax = std::max(wMax, withLines ? l.width : uint16_t(0));
     x0 -= wMax / 2; y0 -= wMax / 2; x1 += wMax / 2; y1 += wMax / 2;
 }
 
@@ -278,9 +278,9 @@ static void WriteRect(CBitWriter& w, int32_t x0, int32_t x1, int32_t y0, int32_t
     w.Align();
 }
 
-static void WriteBounds(CBitWriter& w, const CShapeBuilder& s) {
+static void WriteBounds(CBitWriter& w, const CShapeBuilder& s, bool withLines = true) {
     int32_t x0, y0, x1, y1;
-    s.Bounds(x0, y0, x1, y1);
+    s.Bounds(x0, y0, x1, y1, withLines);
     WriteRect(w, x0, x1, y0, y1);
 }
 
@@ -647,7 +647,7 @@ uint16_t CSwfWriter::DefineShape(const CShapeBuilder& s, int version) {
     w.U16(id);
     WriteBounds(w, s);
     if (version >= 4) {
-        WriteBounds(w, s);
+        WriteBounds(w, s, false);  // the edge bounds, without the lines
         w.U8(0);
     }
     WriteStyles(w, s.Fills(), s.Lines(), version);

@@ -110,7 +110,9 @@ public:
     const std::vector<CLineW>& Lines() const { return m_lines; }
     const std::vector<CRecord>& Records() const { return m_records; }
     const std::vector<CStyleTablesW>& StyleTables() const { return m_styleTables; }
-    void Bounds(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+    // What the outline covers, its control points included; with withLines, half the widest
+    // line beyond.
+    void Bounds(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, bool withLines = true) const;
 
 private:
     std::vector<CFillW> m_fills;

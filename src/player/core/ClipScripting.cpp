@@ -129,7 +129,6 @@ script::IClip* CClip::ClipAtDepth(int32_t nScriptDepth) {
 }
 
 bool CClip::Bounds(script::IClip* pSpace, bool bStrokes, double& xMin, double& yMin, double& xMax, double& yMax) {
-    (void)bStrokes;  // shapes keep the bounds the movie stores, which hold their strokes
     CMatrix toSpace;
     if (pSpace) {
         CMatrix inverse;
@@ -139,7 +138,7 @@ bool CClip::Bounds(script::IClip* pSpace, bool bStrokes, double& xMin, double& y
         toSpace = WorldMatrix();
     }
     CBoundsF b;
-    ContentBounds(toSpace, b, 0);
+    ContentBounds(toSpace, b, 0, bStrokes);
     if (b.bEmpty) return false;
     xMin = b.xMin / 20.0;
     yMin = b.yMin / 20.0;

@@ -377,13 +377,17 @@ void CBoundsF::AddRect(float x0, float y0, float x1, float y1, const CMatrix& m)
     Add(m.Apply(x1, y1));
 }
 
-void CClip::ObjectBounds(const CDisplayObject& obj, const CMatrix& parent, CBoundsF& out, int nNesting) {
+void CClip::ObjectBounds(const CDisplayObject& obj, const CMatrix& parent, CBoundsF& out, int nNesting, bool bStrokes) {
     if (!obj.pCharacter || obj.nClipDepth > 0) return;
     const CMatrix m = parent.Concat(obj.matrix);
     auto rect = [&](const CRect& rc) { out.AddRect(float(rc.xMin), float(rc.yMin), float(rc.xMax), float(rc.yMax), m); };
     const CCharacter& c = *obj.pCharacter;
     switch (c.eKind) {
-    case ECharacterKind::Shape: rect(c.pShape->rcBounds); break;
+    case ECharacterKind::Shape: {
+        const CRect& rc = c.pShape->rcEdges;
+        rect(bStrokes || (rc.xMax <= rc.xMin && rc.yMax <= rc.yMin) ? c.pShape->rcBounds : rc);
+        break;
+    }
     case ECharacterKind::Morph: {
         const float t = obj.nRatio / 65535.0f;
         const CRect& a = c.pMorph->rcStart;
@@ -398,22 +402,26 @@ void CClip::ObjectBounds(const CDisplayObject& obj, const CMatrix& parent, CBoun
         break;
     }
     case ECharacterKind::Sprite:
-        if (obj.pClip) obj.pClip->ContentBounds(m, out, nNesting + 1);
+        if (obj.pClip) obj.pClip->ContentBounds(m, out, nNesting + 1, bStrokes);
         break;
     case ECharacterKind::Bitmap:
     case ECharacterKind::Font: break;
     }
 }
 
-void CClip::ContentBounds(const CMatrix& m, CBoundsF& out, int nNesting) const {
+void CClip::ContentBounds(const CMatrix& m, CBoundsF& out, int nNesting, bool bStrokes) const {
     if (nNesting >= MAX_SPRITE_NESTING) return;
-    // What scripts drew lies beneath the children and counts with them.
+    // What scripts drew lies beneath the children and counts with them: its edges, and with
+    // the strokes half the widest line beyond them.
     if (const CShape* pDrawn = DrawnShape()) {
         const CRect& rc = pDrawn->rcBounds;
+        float fHalf = 0;
+        for (const CShapeLayer& layer : pDrawn->layers)
+            for (const CLineStyle& line : layer.lines) fHalf = std::max(fHalf, bStrokes ? line.fWidth / 2 : 0.0f);
         if (rc.xMax > rc.xMin || rc.yMax > rc.yMin)
-            out.AddRect(float(rc.xMin), float(rc.yMin), float(rc.xMax), float(rc.yMax), m);
+            out.AddRect(float(rc.xMin) - fHalf, float(rc.yMin) - fHalf, float(rc.xMax) + fHalf, float(rc.yMax) + fHalf, m);
     }
-    for (const auto& [nDepth, obj] : m_display) ObjectBounds(obj, m, out, nNesting);
+    for (const auto& [nDepth, obj] : m_display) ObjectBounds(obj, m, out, nNesting, bStrokes);
 }
 
 CMatrix CClip::WorldMatrix() const {

@@ -329,8 +329,8 @@ public:
     void ShowButtonState(uint32_t nState);
     // This clip's coordinates to the stage's.
     CMatrix WorldMatrix() const;
-    // What this clip's contents cover, through m.
-    void ContentBounds(const CMatrix& m, CBoundsF& out, int nNesting) const;
+    // What this clip's contents cover, through m; without bStrokes, without the lines' widths.
+    void ContentBounds(const CMatrix& m, CBoundsF& out, int nNesting, bool bStrokes = true) const;
     // The clip whose shapes show obj (setMask), while it is on the display; null otherwise.
     const CClip* MaskOf(const CDisplayObject& obj) const;
     // The topmost clip whose shapes are under the stage point (twips) in this tree, other than
@@ -352,7 +352,8 @@ private:
     CDisplayObject* Self() const;
     // Where the clip stands: its display object, or a main timeline's own placement.
     CDisplayObject* Placed() const { return m_pSelf ? m_pSelf : m_pParent ? nullptr : &m_levelPlacement; }
-    static void ObjectBounds(const CDisplayObject& obj, const CMatrix& m, CBoundsF& out, int nNesting);
+    static void ObjectBounds(const CDisplayObject& obj, const CMatrix& m, CBoundsF& out, int nNesting,
+                             bool bStrokes = true);
     // A new display object for a script at a script depth, replacing what is there; null
     // when the depth is out of range or the display is full.
     CDisplayObject* AddScripted(int32_t nScriptDepth, const std::string& name);
