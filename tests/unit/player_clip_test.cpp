@@ -240,6 +240,29 @@ TEST(PlayerClip, ClassesTiedToSymbolsAndHandlers) {
     EXPECT_EQ(run.Next(), "enter b1\n");
 }
 
+TEST(PlayerClip, InitializeAndConstructComeBeforeTheClassAndLoad) {
+    // Frame 1 ties the symbol to a class; frame 2 places it with initialize, construct and
+    // load blocks.
+    CSwfWriter w(100, 100, 10, 7);
+    CTimelineWriter sprite;
+    sprite.DoAction(CActionWriter().Asm(Trace("frame")));
+    sprite.ShowFrame();
+    CPlaceW pl;
+    pl.id = w.DefineSprite(sprite);
+    w.ExportAssets(pl.id, "sym");
+    pl.name = "a";
+    pl.clipActions = {OnClipEvent(0x01, TraceThis("load ")), OnClipEvent(0x40000, TraceThis("construct ")),
+                      OnClipEvent(0x200, TraceThis("initialize "))};
+    w.DoAction(CActionWriter().Asm("function C() ctorEnd\n" + TraceThis("class ") + "ctorEnd:\n" +
+                                   Do("Object", "registerClass", {"\"sym\"", "@C"})));
+    w.ShowFrame();
+    w.Place(pl);
+    w.DoAction(CActionWriter().Asm(Trace("root 2") + "stop\n"));
+    w.ShowFrame();
+    CRun run(w);
+    EXPECT_EQ(run.Next(), "initialize a\nconstruct a\nclass a\nroot 2\nload a\nframe\n");
+}
+
 TEST(PlayerClip, PointerAndKeysReachClipsAndListeners) {
     // mc (100..120, 60..70) answers as a button; the main timeline listens to Mouse and Key,
     // and mc has keyDown and keyPress "a" blocks.

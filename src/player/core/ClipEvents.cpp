@@ -131,7 +131,15 @@ bool RunQueue(CStage& stage, size_t& nBudget) {
             std::vector<uint32_t> serials;
             serials.swap(stage.constructs);
             for (uint32_t nSerial : serials)
-                if (CClip* pClip = FindClip(stage, nSerial)) m.ConstructPlaced(*pClip, nBudget);
+                if (CClip* pClip = FindClip(stage, nSerial)) {
+                    // A placed clip's initialize blocks run first, then its construct blocks,
+                    // then its class's constructor, all before its load event.
+                    if (const std::shared_ptr<const CClipActions> pActions = pClip->ClipActions())
+                        for (uint32_t nEvent : {CLIP_INITIALIZE, CLIP_CONSTRUCT})
+                            for (const CClipAction& a : *pActions)
+                                if (a.nEvents & nEvent) m.RunFrameScript(a.pScript, *pClip, nBudget, pClip->BlocksVersion());
+                    m.ConstructPlaced(*pClip, nBudget);
+                }
         }
         if (stage.queue.empty()) break;
         const CQueued q = std::move(stage.queue.front());
