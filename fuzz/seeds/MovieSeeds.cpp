@@ -88,7 +88,7 @@ std::vector<uint8_t> SoundMovie() {
 }
 
 // Buttons of both versions: records for each state, a colour transform, filters and a blend
-// mode on the version 2 records.
+// mode on the version 2 records, which is tracked as a menu.
 std::vector<uint8_t> ButtonsMovie() {
     CSwfWriter w(40, 20, 12);
     CShapeBuilder red, blue;
@@ -106,7 +106,8 @@ std::vector<uint8_t> ButtonsMovie() {
             {0x08 | 0x20, redId, 4, CMatrixW::Translate(30 * TW, 0), CCxformW(), {}, 5},
             {0x0f | 0x30, redId, 5, CMatrixW::ScaleRotate(0.5, 0.5, 0.3, 0, 0), tint, {1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 12},
         };
-        w.Place(uint16_t(version), w.DefineButton(records, version), CMatrixW::Translate(0, (version - 1) * 10 * TW));
+        w.Place(uint16_t(version), w.DefineButton(records, version, {}, version == 2),
+                CMatrixW::Translate(0, (version - 1) * 10 * TW));
     }
     w.ShowFrame();
     return w.Finish();

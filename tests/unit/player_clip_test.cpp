@@ -418,6 +418,38 @@ TEST(PlayerClip, ButtonsAnswerThePointerAndKeys) {
     }
 }
 
+TEST(PlayerClip, MenuButtonsHandTheHeldPointerOn) {
+    // Two buttons of 20 pixels at (0, 0) and (40, 0), tracked as menus or not, whose actions
+    // trace their name and condition: pressed on the first and held, the pointer leaves it and
+    // is released over the second.
+    for (bool bMenu : {true, false}) {
+        CSwfWriter w(100, 40, 10, 6);
+        CShapeBuilder s;
+        s.Rect(0, 0, 400, 400, s.AddFill(CFillW::SolidColor(playertest::Rgb(255, 0, 0))));
+        const uint16_t square = w.DefineShape(s, 1);
+        for (uint16_t n : {1, 2}) {
+            std::vector<CSwfWriter::CButtonActionW> actions;
+            for (uint16_t nCondition = 1; nCondition <= 0x100; nCondition <<= 1)
+                actions.push_back({nCondition, CActionWriter().Asm(Trace(std::to_string(n) + " " + std::to_string(nCondition))).Bytes()});
+            w.Place(n, w.DefineButton({{0x0F, square, 1, CMatrixW(), CCxformW(), {}}}, 2, actions, bMenu),
+                    CMatrixW::Translate((n - 1) * 800, 0));
+        }
+        w.ShowFrame();
+        CRun run(w);
+        const std::string expected[] = {"1 1\n", "1 4\n", bMenu ? "1 256\n" : "1 16\n", bMenu ? "2 128\n" : "",
+                                        bMenu ? "2 8\n" : "1 64\n2 1\n"};
+        const std::function<void()> steps[] = {
+            [&] { run.player.MouseMove(10, 10); }, [&] { run.player.MouseButton(true); },
+            [&] { run.player.MouseMove(30, 10); }, [&] { run.player.MouseMove(50, 10); },
+            [&] { run.player.MouseButton(false); }};
+        for (size_t i = 0; i < 5; ++i) {
+            run.out.clear();
+            steps[i]();
+            EXPECT_EQ(run.out, expected[i]) << bMenu << " step " << i;
+        }
+    }
+}
+
 TEST(PlayerClip, TheViewMapsToTheStageAsScriptsSetIt) {
     // A 200 x 100 stage shown all in a 400 x 400 view: twice the size, 100 pixels down.
     CBoxMovie m;

@@ -983,7 +983,7 @@ uint16_t CSwfWriter::DefineEditText(const CEditTextW& t) {
 }
 
 uint16_t CSwfWriter::DefineButton(const std::vector<CButtonRecordW>& records, int version,
-                                  const std::vector<CButtonActionW>& given) {
+                                  const std::vector<CButtonActionW>& given, bool trackAsMenu) {
     CBitWriter w;
     uint16_t id = m_nNextId++;
     w.U16(id);
@@ -1004,7 +1004,7 @@ uint16_t CSwfWriter::DefineButton(const std::vector<CButtonRecordW>& records, in
         given.empty() ? std::vector<CButtonActionW>{{0x0008, {0x07, 0x00}}} : given;  // stop on release
     if (version >= 2) {
         const std::vector<uint8_t>& recBytes = recs.Data();
-        w.U8(0);                                 // not tracked as a menu
+        w.U8(trackAsMenu ? 1 : 0);
         w.U16(uint16_t(2 + recBytes.size()));    // from here to the condition actions
         w.Bytes(recBytes);
         for (size_t i = 0; i < actions.size(); ++i) {

@@ -63,7 +63,7 @@ void CClip::ShowButtonState(uint32_t nState) {
     GotoFrame(nState);
 }
 
-void CClip::QueueEvent(uint32_t nEvent, std::vector<CQueued>* pInto) {
+void CClip::QueueEvent(uint32_t nEvent, std::vector<CQueued>* pInto, uint16_t nCondition) {
     auto add = [&](CQueued q) {
         if (pInto)
             pInto->push_back(std::move(q));
@@ -71,9 +71,10 @@ void CClip::QueueEvent(uint32_t nEvent, std::vector<CQueued>* pInto) {
             m_stage.queue.push_back(std::move(q));
     };
     // A button's actions run on the timeline it stands on.
+    if (!nCondition) nCondition = ButtonCondition(nEvent);
     if (m_pButton && m_pParent)
         for (const CButtonAction& a : m_pButton->actions)
-            if (a.nConditions & ButtonCondition(nEvent)) add({m_pParent->m_nSerial, a.pScript, nEvent});
+            if (a.nConditions & nCondition) add({m_pParent->m_nSerial, a.pScript, nEvent});
     if (const std::shared_ptr<const CClipActions> pActions = ClipActions())
         for (const CClipAction& a : *pActions)
             if (a.nEvents & nEvent) add({m_nSerial, a.pScript, nEvent, 0, nullptr, BlocksVersion()});
@@ -185,8 +186,15 @@ void QueueForAll(CStage& stage, uint32_t nEvent, bool bFocusOnly = false) {
     }
 }
 
-void QueueOn(CStage& stage, uint32_t nSerial, uint32_t nEvent) {
-    if (CClip* pClip = nSerial ? FindClip(stage, nSerial) : nullptr) pClip->QueueEvent(nEvent);
+void QueueOn(CStage& stage, uint32_t nSerial, uint32_t nEvent, uint16_t nCondition = 0) {
+    if (CClip* pClip = nSerial ? FindClip(stage, nSerial) : nullptr) pClip->QueueEvent(nEvent, nullptr, nCondition);
+}
+
+// A button tracked as a menu: pressed, it lets the pointer go when it leaves, and the next menu
+// button the held pointer enters takes it.
+bool IsMenu(CStage& stage, uint32_t nSerial) {
+    auto it = stage.clips.find(nSerial);
+    return nSerial && it != stage.clips.end() && it->second->Button() && it->second->Button()->bTrackAsMenu;
 }
 
 }  // namespace
@@ -254,7 +262,20 @@ static void TrackPointer(CStage& stage) {
     CClip* pUnder = ButtonUnderPointer(stage);
     const uint32_t nNow = pUnder ? pUnder->Serial() : 0;
     CInput& in = stage.input;
-    if (in.bButtonDown && in.nPressSerial) {
+    // The menu's own conditions: over-down to idle as the pointer leaves the menu button that
+    // held it, idle to over-down as it enters another.
+    constexpr uint16_t MENU_DRAG_OVER = 0x80, MENU_DRAG_OUT = 0x100;
+    if (in.bButtonDown && IsMenu(stage, in.nPressSerial) && nNow != in.nPressSerial) {
+        QueueOn(stage, in.nPressSerial, CLIP_DRAG_OUT, MENU_DRAG_OUT);
+        in.nPressSerial = 0;
+        if (IsMenu(stage, nNow)) {
+            QueueOn(stage, nNow, CLIP_DRAG_OVER, MENU_DRAG_OVER);
+            in.nPressSerial = nNow;
+        }
+    } else if (in.bButtonDown && !in.nPressSerial && nNow != in.nHoverSerial && IsMenu(stage, nNow)) {
+        QueueOn(stage, nNow, CLIP_DRAG_OVER, MENU_DRAG_OVER);
+        in.nPressSerial = nNow;
+    } else if (in.bButtonDown && in.nPressSerial) {
         // While a clip is held, the pointer leaving and coming back to it is a drag out and over.
         const bool bWasOver = in.nHoverSerial == in.nPressSerial, bIsOver = nNow == in.nPressSerial;
         if (bWasOver && !bIsOver) QueueOn(stage, in.nPressSerial, CLIP_DRAG_OUT);

@@ -316,7 +316,8 @@ public:
     // placed it.
     int BlocksVersion() const { return m_pParent ? m_pParent->SwfVersion() : 0; }
     // Queues this clip's onClipEvent blocks for the event and then its handler.
-    void QueueEvent(uint32_t nEvent, std::vector<CQueued>* pInto = nullptr);
+    // A button's actions answer nCondition when given, else the condition the event is.
+    void QueueEvent(uint32_t nEvent, std::vector<CQueued>* pInto = nullptr, uint16_t nCondition = 0);
     // The topmost clip under the stage point (twips) that answers the pointer as a button: it
     // has button handlers or on() blocks and is enabled.
     CClip* ButtonUnder(const CPointF& p);
