@@ -10,8 +10,9 @@
 
 namespace player {
 
-// Loads asked for within one frame, beyond which more are dropped.
+// Loads asked for within one frame, beyond which more are dropped, and the levels there may be.
 static constexpr size_t MAX_PENDING_MOVIES = 64;
+static constexpr size_t MAX_LEVELS = 256;
 
 void CStage::LoadMovie(script::IClip* pClip, int32_t nLevel, const std::string& url, int nVersion) {
     CMovieLoad load;
@@ -189,6 +190,7 @@ void DeliverMovies(CStage& stage) {
             CClip::RemoveLevel(stage, load.nLevel);
             continue;
         }
+        if (!stage.levels.count(load.nLevel) && stage.levels.size() >= MAX_LEVELS) continue;
         std::unique_ptr<CClip>& pLevel = stage.levels[load.nLevel];
         if (!pLevel) {
             pLevel.reset(new CClip(stage, *EmptyClipCharacter().pSprite, nullptr, 0));

@@ -174,8 +174,10 @@ void CClip::RunFrame(uint32_t nFrame, bool bScripts) {
 
 void CClip::FrameSounds(uint32_t nFrame) {
     if (!m_stage.pSound || nFrame >= m_pDef->frames.size()) return;
+    // The sound library is the first movie's: a loaded movie's sound ids would name its
+    // sounds, so its event sounds stay silent; its streams, which it carries, play.
     for (const CFrameCommand& cmd : m_pDef->frames[nFrame])
-        if (cmd.eKind == CFrameCommand::EKind::Sound) m_stage.pSound->Start(*cmd.pSound, m_nSerial);
+        if (cmd.eKind == CFrameCommand::EKind::Sound && !m_pOwnMovie) m_stage.pSound->Start(*cmd.pSound, m_nSerial);
     if (m_pDef->pStream) m_stage.pSound->StreamFrame(m_nSerial, m_pDef->pStream, nFrame);
 }
 
