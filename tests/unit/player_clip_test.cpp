@@ -197,16 +197,26 @@ TEST(PlayerClip, GetRectLeavesOutTheLinesThatGetBoundsCounts) {
     EXPECT_EQ(run.out, "14\n10\n14\n10\n20\n10\n30\n20\n");
 }
 
+namespace {
+
+// The placement, named, of a new sprite of one frame with that frame script.
+CPlaceW ScriptedSprite(CSwfWriter& w, const char* name, const std::string& script) {
+    CTimelineWriter sprite;
+    sprite.DoAction(CActionWriter().Asm(script));
+    sprite.ShowFrame();
+    CPlaceW pl;
+    pl.id = w.DefineSprite(sprite);
+    pl.name = name;
+    return pl;
+}
+
+}  // namespace
+
 TEST(PlayerClip, EventsRunInTheReferenceOrder) {
     // "a" is placed on frame 1 with load, enterFrame and unload blocks and a script of its own;
     // the main timeline's frame 3 removes it.
     CSwfWriter w(20, 20, 10, 6);
-    CTimelineWriter sprite;
-    sprite.DoAction(CActionWriter().Asm(Trace("a frame")));
-    sprite.ShowFrame();
-    CPlaceW pl;
-    pl.id = w.DefineSprite(sprite);
-    pl.name = "a";
+    CPlaceW pl = ScriptedSprite(w, "a", Trace("a frame"));
     pl.clipActions = {OnClipEvent(0x01, Trace("a load")), OnClipEvent(0x02, Trace("a enter")),
                       OnClipEvent(0x04, Trace("a unload"))};
     w.Place(pl);
@@ -244,13 +254,8 @@ TEST(PlayerClip, InitializeAndConstructComeBeforeTheClassAndLoad) {
     // Frame 1 ties the symbol to a class; frame 2 places it with initialize, construct and
     // load blocks.
     CSwfWriter w(100, 100, 10, 7);
-    CTimelineWriter sprite;
-    sprite.DoAction(CActionWriter().Asm(Trace("frame")));
-    sprite.ShowFrame();
-    CPlaceW pl;
-    pl.id = w.DefineSprite(sprite);
+    CPlaceW pl = ScriptedSprite(w, "a", Trace("frame"));
     w.ExportAssets(pl.id, "sym");
-    pl.name = "a";
     pl.clipActions = {OnClipEvent(0x01, TraceThis("load ")), OnClipEvent(0x40000, TraceThis("construct ")),
                       OnClipEvent(0x200, TraceThis("initialize "))};
     w.DoAction(CActionWriter().Asm("function C() ctorEnd\n" + TraceThis("class ") + "ctorEnd:\n" +
