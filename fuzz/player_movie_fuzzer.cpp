@@ -1,9 +1,10 @@
 // Any bytes as a movie: load, play a few frames with and without loop and their sound, render
 // small, with the pointer moving, its button and keys going down and up, and the view changing
-// size, as the input bytes say. Device fonts come from a stand-in that gives every character a
+// size, as the input bytes say; the files it loads come from the input too. Device fonts come from a stand-in that gives every character a
 // square, so text in them is laid out and drawn too.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "player/core/Player.h"
@@ -34,6 +35,15 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSquareFonts fonts;
     player::CPlayer p(player::DefaultJpegDecoder(), &fonts);
+    // The files the movie loads are the input's bytes past the movie's declared length (a
+    // second movie or a picture, in the seeds), or else the movie itself.
+    p.SetFileSource([data, size](const std::string&, size_t nMaxBytes, std::vector<uint8_t>& out) {
+        size_t nAt = size >= 8 ? size_t(data[4] | data[5] << 8 | data[6] << 16) | size_t(data[7]) << 24 : 0;
+        if (nAt >= size) nAt = 0;
+        if (size - nAt > nMaxBytes) return false;
+        out.assign(data + nAt, data + size);
+        return true;
+    });
     if (p.Load(data, size) != player::ELoadError::None) return 0;
     p.SetLoop(size % 2 == 0);
     std::vector<uint32_t> pixels(48 * 36);

@@ -108,6 +108,8 @@ public:
     CKeyState keys;
     std::string MovieUrl() const override { return "file:///movie.swf"; }
     void LoadVariables(IClip&, const std::string& url) override { m_strLoaded = url; }
+    void LoadMovie(IClip*, int32_t, const std::string& url, int) override { m_strLoaded = url; }
+    IClip* Level(int32_t nLevel) override { return nLevel == 0 ? &root : nullptr; }
     std::string m_strLoaded;
     CPlayerSettings settings;
     IClip* FocusedField(std::string&) override { return nullptr; }

@@ -128,6 +128,8 @@ std::vector<uint8_t> Png(int w, int h, uint8_t colorType) {
 
 }  // namespace
 
+std::vector<uint8_t> JpegFile(int w, int h) { return Jpeg(w, h, EJpegPart::Whole); }
+
 // The lossless formats: 32-bit with and without alpha, a palette with and without alpha (rows
 // padded to four bytes), and 15-bit colour.
 std::vector<uint8_t> LosslessMovie() {

@@ -156,7 +156,7 @@ std::vector<uint8_t> ClipSoundMovie() {
 }
 
 // Buttons of both versions: records for each state, a colour transform, filters and a blend
-// mode on the version 2 records.
+// mode on the version 2 records, which is tracked as a menu.
 std::vector<uint8_t> ButtonsMovie() {
     CSwfWriter w(40, 20, 12);
     CShapeBuilder red, blue;
@@ -174,7 +174,8 @@ std::vector<uint8_t> ButtonsMovie() {
             {0x08 | 0x20, redId, 4, CMatrixW::Translate(30 * TW, 0), CCxformW(), {}, 5},
             {0x0f | 0x30, redId, 5, CMatrixW::ScaleRotate(0.5, 0.5, 0.3, 0, 0), tint, {1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 12},
         };
-        w.Place(uint16_t(version), w.DefineButton(records, version), CMatrixW::Translate(0, (version - 1) * 10 * TW));
+        w.Place(uint16_t(version), w.DefineButton(records, version, {}, version == 2),
+                CMatrixW::Translate(0, (version - 1) * 10 * TW));
     }
     w.ShowFrame();
     return w.Finish();
@@ -269,6 +270,76 @@ std::vector<uint8_t> SelfContainingMovie() {
     w.Place(1, w.DefineSprite(t), CMatrixW());
     w.ShowFrame();
     return w.Finish();
+}
+
+// A movie that loads the file beside it into a clip, into level 1 and over level 0, by method
+// and by each action, and unloads them again, with the file appended after it: the movie
+// fuzzer hands the bytes past a movie's declared length out as the files it asks for.
+std::vector<uint8_t> LoadingMovie(const std::vector<uint8_t>& file) {
+    CSwfWriter w(48, 36, 12, 8);
+    w.DoAction(CActionWriter().Asm(R"(
+        push "holder", 1, 2, "_root"
+        getvariable
+        push "createEmptyMovieClip"
+        callmethod
+        pop
+        push "part.swf", 1, "holder"
+        getvariable
+        push "loadMovie"
+        callmethod
+        pop
+        geturl "part.swf" "_level1"
+        push "part.swf", "_root.holder"
+        geturl2 64
+        push "_level1._x", 5
+        setvariable
+    )"));
+    w.ShowFrame();
+    w.DoAction(CActionWriter().Asm(R"(
+        push "", "_level0.holder"
+        geturl2 64
+        push "_level1.v", 0, "_level1"
+        getvariable
+        push "getBytesTotal"
+        callmethod
+        setvariable
+        geturl "part.swf" "_level0"
+    )"));
+    w.ShowFrame();
+    w.DoAction(CActionWriter().Asm(R"(
+        geturl "" "_level1"
+        geturl "" "_level0"
+    )"));
+    w.ShowFrame();
+    std::vector<uint8_t> bytes = w.Finish();
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    return bytes;
+}
+
+// What the loading movie loads: a movie of another version with a shape, an export it
+// attaches and a script that reads across levels.
+std::vector<uint8_t> LoadedPartMovie() {
+    CSwfWriter w(20, 20, 30, 6);
+    CShapeBuilder s;
+    s.Rect(0, 0, 8 * TW, 8 * TW, s.AddFill(CFillW::SolidColor({255, 0, 128, 255})));
+    CTimelineWriter dot;
+    dot.Place(1, w.DefineShape(s, 1), CMatrixW());
+    dot.ShowFrame();
+    w.ExportAssets(w.DefineSprite(dot), "dot");
+    w.DoAction(CActionWriter().Asm(R"(
+        push "dot", "d", 3, 3, "this"
+        getvariable
+        push "attachMovie"
+        callmethod
+        pop
+        push "_level0.holder._target"
+        getvariable
+        trace
+        push "_root._x", 12
+        setvariable
+    )"));
+    w.ShowFrame();
+    return w.Finish(true);
 }
 
 // Clips that answer events, in a movie of the version given (clip event flags of 16 bits up
@@ -433,6 +504,8 @@ CSeeds PlayerMovieSeeds() {
         {"self_containing.swf", SelfContainingMovie()},
         {"clip_events.swf", ClipEventsMovie(8)},
         {"clip_events_swf5.swf", ClipEventsMovie(5)},
+        {"loads_movie.swf", LoadingMovie(LoadedPartMovie())},
+        {"loads_picture.swf", LoadingMovie(JpegFile(12, 8))},
     };
     const CSeeds scripts = ScriptMovieSeeds();
     seeds.insert(seeds.end(), scripts.begin(), scripts.end());

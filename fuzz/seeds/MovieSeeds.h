@@ -25,6 +25,8 @@ std::vector<uint8_t> MorphMovie();
 // The lossless bitmap formats; JPEG in each of its tags and PNG in a JPEG tag.
 std::vector<uint8_t> LosslessMovie();
 std::vector<uint8_t> JpegPngMovie();
+// A JPEG file of w x h pixels, as loadMovie reads one.
+std::vector<uint8_t> JpegFile(int w, int h);
 // Static text in each font version; text fields of every kind, in a movie of the version given.
 std::vector<uint8_t> StaticTextMovie();
 std::vector<uint8_t> TextFieldsMovie(uint8_t nSwfVersion);

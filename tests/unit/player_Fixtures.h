@@ -1,8 +1,12 @@
 #pragma once
 // Helpers for the player tests: render a movie built with swfwriter, read pixels back.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "SwfWriter.h"
 #include "player/core/Player.h"
@@ -58,6 +62,45 @@ inline uint16_t DefineRectSprite(swfwriter::CSwfWriter& w, int32_t x0, int32_t y
 inline std::string DataPath(const std::string& name) {
     std::string here = __FILE__;
     return here.substr(0, here.find_last_of("/\\") + 1) + "data/" + name;
+}
+
+// A JPEG of w x h pixels, left half red, right half blue, made by libjpeg; mode 1 and 2 give the
+// abbreviated streams of a DefineBits pair (tables only, image only).
+inline std::vector<uint8_t> MakeJpeg(int w, int h, int mode) {
+    jpeg_compress_struct ci;
+    jpeg_error_mgr err;
+    ci.err = jpeg_std_error(&err);
+    jpeg_create_compress(&ci);
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&ci, &buf, &size);
+    ci.image_width = unsigned(w);
+    ci.image_height = unsigned(h);
+    ci.input_components = 3;
+    ci.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&ci);
+    jpeg_set_quality(&ci, 95, TRUE);
+    if (mode == 1) {
+        jpeg_write_tables(&ci);
+    } else {
+        jpeg_start_compress(&ci, mode == 2 ? FALSE : TRUE);
+        std::vector<uint8_t> row(size_t(w) * 3);
+        for (int x = 0; x < w; ++x) {
+            bool left = x < w / 2;
+            row[3 * x] = left ? 255 : 0;
+            row[3 * x + 1] = 0;
+            row[3 * x + 2] = left ? 0 : 255;
+        }
+        while (ci.next_scanline < ci.image_height) {
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&ci, &r, 1);
+        }
+        jpeg_finish_compress(&ci);
+    }
+    std::vector<uint8_t> out(buf, buf + size);
+    jpeg_destroy_compress(&ci);
+    free(buf);
+    return out;
 }
 
 }  // namespace playertest

@@ -9,36 +9,13 @@
 
 #include "player/core/Player.h"
 #include "player_Fixtures.h"
+#include "player_Scripts.h"
 
 using namespace player;
 using namespace swfwriter;
+using namespace playertest;
 
 namespace {
-
-// trace(path), the path read as a variable.
-std::string T(const std::string& path) { return "push \"" + path + "\"\ngetvariable\ntrace\n"; }
-// path = value (value as the assembler's push operand).
-std::string Set(const std::string& path, const std::string& value) {
-    return "push \"" + path + "\", " + value + "\nsetvariable\n";
-}
-// object.method(args...), the result left on the stack; args in call order, each a push
-// operand or "@path" for a variable's value.
-std::string Call(const std::string& object, const std::string& method, const std::vector<std::string>& args = {}) {
-    std::string s;
-    for (size_t i = args.size(); i-- > 0;)
-        s += args[i][0] == '@' ? "push \"" + args[i].substr(1) + "\"\ngetvariable\n" : "push " + args[i] + "\n";
-    s += "push " + std::to_string(args.size()) + ", \"" + object + "\"\ngetvariable\npush \"" + method +
-         "\"\ncallmethod\n";
-    return s;
-}
-std::string Do(const std::string& object, const std::string& method, const std::vector<std::string>& args = {}) {
-    return Call(object, method, args) + "pop\n";
-}
-std::string TraceCall(const std::string& object, const std::string& method, const std::vector<std::string>& args = {}) {
-    return Call(object, method, args) + "trace\n";
-}
-// trace(object[member]) for the object a call left on the stack.
-std::string TraceMember(const std::string& member) { return "push \"" + member + "\"\ngetmember\ntrace\n"; }
 
 // A 100 x 100 stage (SWF 8) with the sprite "box", a red 20 x 10 pixel rectangle from its
 // origin, exported as "box" and placed as "mc" at (100, 60) pixels on depth 1.
@@ -178,26 +155,59 @@ TEST(PlayerClip, ScriptsMakeAndArrangeClips) {
     });
 }
 
+
+TEST(PlayerClip, GetRectLeavesOutTheLinesThatGetBoundsCounts) {
+    // A 20 x 10 pixel rectangle with a line 4 pixels wide, in DefineShape and DefineShape4; an
+    // arch whose control point lies twice as high as the curve reaches; and a drawn corner
+    // with a line 10 pixels wide.
+    CSwfWriter w(100, 100, 10, 8);
+    CShapeBuilder framed;
+    CLineW line;
+    line.width = 80;
+    framed.Rect(0, 0, 400, 200, framed.AddFill(CFillW::SolidColor(Rgb(255, 0, 0))), framed.AddLine(line));
+    CShapeBuilder arch;
+    arch.SetStyle(0, arch.AddFill(CFillW::SolidColor(Rgb(0, 0, 255))), 0);
+    arch.MoveTo(0, 0);
+    arch.CurveTo(200, 400, 400, 0);
+    arch.LineTo(0, 0);
+    const std::pair<const char*, uint16_t> shapes[] = {
+        {"s1", w.DefineShape(framed, 1)}, {"s4", w.DefineShape(framed, 4)}, {"arch", w.DefineShape(arch, 3)}};
+    uint16_t depth = 1;
+    for (const auto& [name, id] : shapes) {
+        CTimelineWriter t;
+        t.Place(1, id, CMatrixW());
+        t.ShowFrame();
+        CPlaceW pl;
+        pl.depth = depth++;
+        pl.id = w.DefineSprite(t);
+        pl.name = name;
+        w.Place(pl);
+    }
+    std::string script = Do("_root", "createEmptyMovieClip", {"\"d\"", "10"}) + Do("d", "lineStyle", {"10"}) +
+                         Do("d", "moveTo", {"0", "0"}) + Do("d", "lineTo", {"30", "0"}) + Do("d", "lineTo", {"30", "20"});
+    for (const char* name : {"s1", "s4", "arch", "d"})
+        for (const char* method : {"getBounds", "getRect"})
+            script += Call(name, method) + "push \"yMax\"\ngetmember\n" + Call(name, method) +
+                      "push \"xMin\"\ngetmember\nsubtract\ntrace\n";
+    w.DoAction(CActionWriter().Asm(script));
+    w.ShowFrame();
+    CRun run(w);
+    // yMax - xMin of each, getBounds then getRect: the bounds reach half the line further out,
+    // and the arch's stored bounds its control point.
+    EXPECT_EQ(run.out, "14\n10\n14\n10\n20\n10\n30\n20\n");
+}
+
 namespace {
 
-// trace(prefix + this._name)
-std::string TraceThis(const std::string& prefix) {
-    return "push \"" + prefix + "\", \"this\"\ngetvariable\npush \"_name\"\ngetmember\nadd2\ntrace\n";
-}
-std::string Trace(const std::string& text) { return "push \"" + text + "\"\ntrace\n"; }
-// object[name] = function () { body }, object given as a variable path.
-std::string SetFunction(const std::string& object, const std::string& name, const std::string& body) {
-    static int nLabel = 0;
-    const std::string end = "fnEnd" + std::to_string(++nLabel);
-    return "push \"" + object + "\"\ngetvariable\npush \"" + name + "\"\nfunction () " + end + "\n" + body + end +
-           ":\nsetmember\n";
-}
-CClipActionW OnClipEvent(uint32_t events, const std::string& script, uint8_t key = 0) {
-    CClipActionW a;
-    a.events = events;
-    a.keyCode = key;
-    a.actions = CActionWriter().Asm(script).Bytes();
-    return a;
+// The placement, named, of a new sprite of one frame with that frame script.
+CPlaceW ScriptedSprite(CSwfWriter& w, const char* name, const std::string& script) {
+    CTimelineWriter sprite;
+    sprite.DoAction(CActionWriter().Asm(script));
+    sprite.ShowFrame();
+    CPlaceW pl;
+    pl.id = w.DefineSprite(sprite);
+    pl.name = name;
+    return pl;
 }
 
 }  // namespace
@@ -206,12 +216,7 @@ TEST(PlayerClip, EventsRunInTheReferenceOrder) {
     // "a" is placed on frame 1 with load, enterFrame and unload blocks and a script of its own;
     // the main timeline's frame 3 removes it.
     CSwfWriter w(20, 20, 10, 6);
-    CTimelineWriter sprite;
-    sprite.DoAction(CActionWriter().Asm(Trace("a frame")));
-    sprite.ShowFrame();
-    CPlaceW pl;
-    pl.id = w.DefineSprite(sprite);
-    pl.name = "a";
+    CPlaceW pl = ScriptedSprite(w, "a", Trace("a frame"));
     pl.clipActions = {OnClipEvent(0x01, Trace("a load")), OnClipEvent(0x02, Trace("a enter")),
                       OnClipEvent(0x04, Trace("a unload"))};
     w.Place(pl);
@@ -243,6 +248,24 @@ TEST(PlayerClip, ClassesTiedToSymbolsAndHandlers) {
     CRun run(m.w);
     EXPECT_EQ(run.out, "ctor b1\nattached\nload b1\n");
     EXPECT_EQ(run.Next(), "enter b1\n");
+}
+
+TEST(PlayerClip, InitializeAndConstructComeBeforeTheClassAndLoad) {
+    // Frame 1 ties the symbol to a class; frame 2 places it with initialize, construct and
+    // load blocks.
+    CSwfWriter w(100, 100, 10, 7);
+    CPlaceW pl = ScriptedSprite(w, "a", Trace("frame"));
+    w.ExportAssets(pl.id, "sym");
+    pl.clipActions = {OnClipEvent(0x01, TraceThis("load ")), OnClipEvent(0x40000, TraceThis("construct ")),
+                      OnClipEvent(0x200, TraceThis("initialize "))};
+    w.DoAction(CActionWriter().Asm("function C() ctorEnd\n" + TraceThis("class ") + "ctorEnd:\n" +
+                                   Do("Object", "registerClass", {"\"sym\"", "@C"})));
+    w.ShowFrame();
+    w.Place(pl);
+    w.DoAction(CActionWriter().Asm(Trace("root 2") + "stop\n"));
+    w.ShowFrame();
+    CRun run(w);
+    EXPECT_EQ(run.Next(), "initialize a\nconstruct a\nclass a\nroot 2\nload a\nframe\n");
 }
 
 TEST(PlayerClip, PointerAndKeysReachClipsAndListeners) {
@@ -400,6 +423,38 @@ TEST(PlayerClip, ButtonsAnswerThePointerAndKeys) {
     }
 }
 
+TEST(PlayerClip, MenuButtonsHandTheHeldPointerOn) {
+    // Two buttons of 20 pixels at (0, 0) and (40, 0), tracked as menus or not, whose actions
+    // trace their name and condition: pressed on the first and held, the pointer leaves it and
+    // is released over the second.
+    for (bool bMenu : {true, false}) {
+        CSwfWriter w(100, 40, 10, 6);
+        CShapeBuilder s;
+        s.Rect(0, 0, 400, 400, s.AddFill(CFillW::SolidColor(playertest::Rgb(255, 0, 0))));
+        const uint16_t square = w.DefineShape(s, 1);
+        for (uint16_t n : {1, 2}) {
+            std::vector<CSwfWriter::CButtonActionW> actions;
+            for (uint16_t nCondition = 1; nCondition <= 0x100; nCondition <<= 1)
+                actions.push_back({nCondition, CActionWriter().Asm(Trace(std::to_string(n) + " " + std::to_string(nCondition))).Bytes()});
+            w.Place(n, w.DefineButton({{0x0F, square, 1, CMatrixW(), CCxformW(), {}}}, 2, actions, bMenu),
+                    CMatrixW::Translate((n - 1) * 800, 0));
+        }
+        w.ShowFrame();
+        CRun run(w);
+        const std::string expected[] = {"1 1\n", "1 4\n", bMenu ? "1 256\n" : "1 16\n", bMenu ? "2 128\n" : "",
+                                        bMenu ? "2 8\n" : "1 64\n2 1\n"};
+        const std::function<void()> steps[] = {
+            [&] { run.player.MouseMove(10, 10); }, [&] { run.player.MouseButton(true); },
+            [&] { run.player.MouseMove(30, 10); }, [&] { run.player.MouseMove(50, 10); },
+            [&] { run.player.MouseButton(false); }};
+        for (size_t i = 0; i < 5; ++i) {
+            run.out.clear();
+            steps[i]();
+            EXPECT_EQ(run.out, expected[i]) << bMenu << " step " << i;
+        }
+    }
+}
+
 TEST(PlayerClip, TheViewMapsToTheStageAsScriptsSetIt) {
     // A 200 x 100 stage shown all in a 400 x 400 view: twice the size, 100 pixels down.
     CBoxMovie m;
@@ -447,7 +502,7 @@ TEST(PlayerClip, VariablesComeFromFilesBesideTheMovieOnly) {
     std::string out;
     std::vector<std::string> asked;
     playertest::TraceInto(p, out);
-    p.SetFileSource([&](const std::string& name, std::vector<uint8_t>& bytes) {
+    p.SetFileSource([&](const std::string& name, size_t, std::vector<uint8_t>& bytes) {
         asked.push_back(name);
         const std::string text = "greeting=Guten+Tag%21&count=3\r\n";
         bytes.assign(text.begin(), text.end());

@@ -2,8 +2,6 @@
 // swfwriter and rendered through the player.
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
-
 #include <cstring>
 
 #include "player/core/ImageCompare.h"
@@ -14,6 +12,7 @@
 using namespace player;
 using namespace swfwriter;
 using playertest::CImage;
+using playertest::MakeJpeg;
 using playertest::Rgb;
 
 namespace {
@@ -242,45 +241,6 @@ TEST(PlayerSwf, LosslessBitmapsAsFills) {
         // The fourth pixel is transparent white with alpha, opaque white without.
         EXPECT_EQ(img.Color(15, 15), (c.alpha ? CColor{0, 0, 0, 255} : CColor{255, 255, 255, 255})) << c.alpha << c.palette;
     }
-}
-
-// A JPEG of w x h pixels, left half red, right half blue; with bTablesOnly / bImageOnly the
-// abbreviated streams of a DefineBits pair.
-std::vector<uint8_t> MakeJpeg(int w, int h, int mode) {
-    jpeg_compress_struct ci;
-    jpeg_error_mgr err;
-    ci.err = jpeg_std_error(&err);
-    jpeg_create_compress(&ci);
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&ci, &buf, &size);
-    ci.image_width = unsigned(w);
-    ci.image_height = unsigned(h);
-    ci.input_components = 3;
-    ci.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&ci);
-    jpeg_set_quality(&ci, 95, TRUE);
-    if (mode == 1) {
-        jpeg_write_tables(&ci);
-    } else {
-        jpeg_start_compress(&ci, mode == 2 ? FALSE : TRUE);
-        std::vector<uint8_t> row(size_t(w) * 3);
-        for (int x = 0; x < w; ++x) {
-            bool left = x < w / 2;
-            row[3 * x] = left ? 255 : 0;
-            row[3 * x + 1] = 0;
-            row[3 * x + 2] = left ? 0 : 255;
-        }
-        while (ci.next_scanline < ci.image_height) {
-            JSAMPROW r = row.data();
-            jpeg_write_scanlines(&ci, &r, 1);
-        }
-        jpeg_finish_compress(&ci);
-    }
-    std::vector<uint8_t> out(buf, buf + size);
-    jpeg_destroy_compress(&ci);
-    free(buf);
-    return out;
 }
 
 TEST(PlayerSwf, JpegBitmapsAllThreeWays) {

@@ -247,7 +247,7 @@ void CShapeBuilder::Ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int 
     }
 }
 
-void CShapeBuilder::Bounds(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
+void CShapeBuilder::Bounds(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, bool withLines) const {
     x0 = y0 = INT32_MAX;
     x1 = y1 = INT32_MIN;
     auto add = [&](int32_t x, int32_t y) {
@@ -262,7 +262,7 @@ void CShapeBuilder::Bounds(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) c
     }
     if (x0 > x1) x0 = y0 = x1 = y1 = 0;
     uint16_t wMax = 0;
-    for (const CLineW& l : m_lines) wMax = std::max(wMax, l.width);
+    for (const CLineW& l : m_lines) wMax = std::max(wMax, withLines ? l.width : uint16_t(0));
     x0 -= wMax / 2; y0 -= wMax / 2; x1 += wMax / 2; y1 += wMax / 2;
 }
 
@@ -278,9 +278,9 @@ static void WriteRect(CBitWriter& w, int32_t x0, int32_t x1, int32_t y0, int32_t
     w.Align();
 }
 
-static void WriteBounds(CBitWriter& w, const CShapeBuilder& s) {
+static void WriteBounds(CBitWriter& w, const CShapeBuilder& s, bool withLines = true) {
     int32_t x0, y0, x1, y1;
-    s.Bounds(x0, y0, x1, y1);
+    s.Bounds(x0, y0, x1, y1, withLines);
     WriteRect(w, x0, x1, y0, y1);
 }
 
@@ -647,7 +647,7 @@ uint16_t CSwfWriter::DefineShape(const CShapeBuilder& s, int version) {
     w.U16(id);
     WriteBounds(w, s);
     if (version >= 4) {
-        WriteBounds(w, s);
+        WriteBounds(w, s, false);  // the edge bounds, without the lines
         w.U8(0);
     }
     WriteStyles(w, s.Fills(), s.Lines(), version);
@@ -983,7 +983,7 @@ uint16_t CSwfWriter::DefineEditText(const CEditTextW& t) {
 }
 
 uint16_t CSwfWriter::DefineButton(const std::vector<CButtonRecordW>& records, int version,
-                                  const std::vector<CButtonActionW>& given) {
+                                  const std::vector<CButtonActionW>& given, bool trackAsMenu) {
     CBitWriter w;
     uint16_t id = m_nNextId++;
     w.U16(id);
@@ -1004,7 +1004,7 @@ uint16_t CSwfWriter::DefineButton(const std::vector<CButtonRecordW>& records, in
         given.empty() ? std::vector<CButtonActionW>{{0x0008, {0x07, 0x00}}} : given;  // stop on release
     if (version >= 2) {
         const std::vector<uint8_t>& recBytes = recs.Data();
-        w.U8(0);                                 // not tracked as a menu
+        w.U8(trackAsMenu ? 1 : 0);
         w.U16(uint16_t(2 + recBytes.size()));    // from here to the condition actions
         w.Bytes(recBytes);
         for (size_t i = 0; i < actions.size(); ++i) {

@@ -110,7 +110,9 @@ public:
     const std::vector<CLineW>& Lines() const { return m_lines; }
     const std::vector<CRecord>& Records() const { return m_records; }
     const std::vector<CStyleTablesW>& StyleTables() const { return m_styleTables; }
-    void Bounds(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+    // What the outline covers, its control points included; with withLines, half the widest
+    // line beyond.
+    void Bounds(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, bool withLines = true) const;
 
 private:
     std::vector<CFillW> m_fills;
@@ -295,16 +297,16 @@ public:
         uint8_t blendMode = 0;            // with states bit 0x20
     };
     // A button's actions on conditions (the format's bits: 0x01 roll over, 0x02 roll out,
-    // 0x04 press, 0x08 release, 0x10 drag out, 0x20 drag over, 0x40 release outside; a key's
-    // press code << 9), each with its end action.
+    // 0x04 press, 0x08 release, 0x10 drag out, 0x20 drag over, 0x40 release outside, 0x80 and
+    // 0x100 a menu's drag over and out; a key's press code << 9), each with its end action.
     struct CButtonActionW {
         uint16_t conditions = 0x08;
         std::vector<uint8_t> actions;
     };
-    // DefineButton (version 1: the first action's list, run on release) or DefineButton2; with
-    // no actions given, a stop on release.
+    // DefineButton (version 1: the first action's list, run on release) or DefineButton2, which
+    // may be tracked as a menu; with no actions given, a stop on release.
     uint16_t DefineButton(const std::vector<CButtonRecordW>& records, int version = 2,
-                          const std::vector<CButtonActionW>& actions = {});
+                          const std::vector<CButtonActionW>& actions = {}, bool trackAsMenu = false);
     // The file: "FWS", or "CWS" with the body compressed.
     std::vector<uint8_t> Finish(bool compress = false) const;
     bool Save(const std::string& path, bool compress = false) const;

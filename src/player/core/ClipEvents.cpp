@@ -59,11 +59,11 @@ void CClip::ShowButtonState(uint32_t nState) {
     static const int8_t kTransition[3][3] = {{-1, 1, -1}, {0, -1, 2}, {-1, 3, -1}};
     const int nTransition = m_nFrame < 3 && nState < 3 ? kTransition[m_nFrame][nState] : -1;
     const CDisplayObject* pSelf = Self();
-    if (m_stage.pSound && pSelf && nTransition >= 0) m_stage.pSound->ButtonSound(pSelf->nCharacterId, nTransition, m_nSerial);
+    if (m_stage.pSound && pSelf && nTransition >= 0 && !m_pOwnMovie) m_stage.pSound->ButtonSound(pSelf->nCharacterId, nTransition, m_nSerial);
     GotoFrame(nState);
 }
 
-void CClip::QueueEvent(uint32_t nEvent, std::vector<CQueued>* pInto) {
+void CClip::QueueEvent(uint32_t nEvent, std::vector<CQueued>* pInto, uint16_t nCondition) {
     auto add = [&](CQueued q) {
         if (pInto)
             pInto->push_back(std::move(q));
@@ -71,12 +71,13 @@ void CClip::QueueEvent(uint32_t nEvent, std::vector<CQueued>* pInto) {
             m_stage.queue.push_back(std::move(q));
     };
     // A button's actions run on the timeline it stands on.
+    if (!nCondition) nCondition = ButtonCondition(nEvent);
     if (m_pButton && m_pParent)
         for (const CButtonAction& a : m_pButton->actions)
-            if (a.nConditions & ButtonCondition(nEvent)) add({m_pParent->m_nSerial, a.pScript, nEvent});
+            if (a.nConditions & nCondition) add({m_pParent->m_nSerial, a.pScript, nEvent});
     if (const std::shared_ptr<const CClipActions> pActions = ClipActions())
         for (const CClipAction& a : *pActions)
-            if (a.nEvents & nEvent) add({m_nSerial, a.pScript, nEvent});
+            if (a.nEvents & nEvent) add({m_nSerial, a.pScript, nEvent, 0, nullptr, BlocksVersion()});
     // A handler is asked for only when the clip has one, but for the load event, whose handler
     // the class constructor, still to run, may bring.
     const char* name = HandlerName(nEvent);
@@ -131,7 +132,15 @@ bool RunQueue(CStage& stage, size_t& nBudget) {
             std::vector<uint32_t> serials;
             serials.swap(stage.constructs);
             for (uint32_t nSerial : serials)
-                if (CClip* pClip = FindClip(stage, nSerial)) m.ConstructPlaced(*pClip, nBudget);
+                if (CClip* pClip = FindClip(stage, nSerial)) {
+                    // A placed clip's initialize blocks run first, then its construct blocks,
+                    // then its class's constructor, all before its load event.
+                    if (const std::shared_ptr<const CClipActions> pActions = pClip->ClipActions())
+                        for (uint32_t nEvent : {CLIP_INITIALIZE, CLIP_CONSTRUCT})
+                            for (const CClipAction& a : *pActions)
+                                if (a.nEvents & nEvent) m.RunFrameScript(a.pScript, *pClip, nBudget, pClip->BlocksVersion());
+                    m.ConstructPlaced(*pClip, nBudget);
+                }
         }
         if (stage.queue.empty()) break;
         const CQueued q = std::move(stage.queue.front());
@@ -143,7 +152,7 @@ bool RunQueue(CStage& stage, size_t& nBudget) {
         CClip* pClip = FindClip(stage, q.nSerial, q.nEvent != 0);
         if (!pClip) continue;
         if (q.pScript) {
-            m.RunFrameScript(q.pScript, *pClip, nBudget);
+            m.RunFrameScript(q.pScript, *pClip, nBudget, q.nVersion);
             bRan |= q.nEvent != 0;
         } else {
             bRan |= m.CallHandler(*pClip, HandlerName(q.nEvent), nBudget);
@@ -172,13 +181,20 @@ void QueueForAll(CStage& stage, uint32_t nEvent, bool bFocusOnly = false) {
             pClip->QueueEvent(nEvent);
         } else if (const std::shared_ptr<const CClipActions> pActions = pClip->ClipActions()) {
             for (const CClipAction& a : *pActions)
-                if (a.nEvents & nEvent) stage.queue.push_back({nSerial, a.pScript, nEvent});
+                if (a.nEvents & nEvent) stage.queue.push_back({nSerial, a.pScript, nEvent, 0, nullptr, pClip->BlocksVersion()});
         }
     }
 }
 
-void QueueOn(CStage& stage, uint32_t nSerial, uint32_t nEvent) {
-    if (CClip* pClip = nSerial ? FindClip(stage, nSerial) : nullptr) pClip->QueueEvent(nEvent);
+void QueueOn(CStage& stage, uint32_t nSerial, uint32_t nEvent, uint16_t nCondition = 0) {
+    if (CClip* pClip = nSerial ? FindClip(stage, nSerial) : nullptr) pClip->QueueEvent(nEvent, nullptr, nCondition);
+}
+
+// A button tracked as a menu: pressed, it lets the pointer go when it leaves, and the next menu
+// button the held pointer enters takes it.
+bool IsMenu(CStage& stage, uint32_t nSerial) {
+    auto it = stage.clips.find(nSerial);
+    return nSerial && it != stage.clips.end() && it->second->Button() && it->second->Button()->bTrackAsMenu;
 }
 
 }  // namespace
@@ -232,12 +248,34 @@ static void ShowButtonStates(CStage& stage, std::initializer_list<uint32_t> seri
     }
 }
 
+// The topmost clip that answers the pointer as a button under it, on any level shown.
+static CClip* ButtonUnderPointer(CStage& stage) {
+    const std::vector<CClip*> levels = LevelsInOrder(stage);
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+        if ((*it)->LevelPlacement()->bVisible)
+            if (CClip* pUnder = (*it)->ButtonUnder(stage.mouse)) return pUnder;
+    return nullptr;
+}
+
 // Which clip the pointer is over, and the roll and drag events of the change.
-static void TrackPointer(CStage& stage, CClip& root) {
-    CClip* pUnder = root.ButtonUnder(stage.mouse);
+static void TrackPointer(CStage& stage) {
+    CClip* pUnder = ButtonUnderPointer(stage);
     const uint32_t nNow = pUnder ? pUnder->Serial() : 0;
     CInput& in = stage.input;
-    if (in.bButtonDown && in.nPressSerial) {
+    // The menu's own conditions: over-down to idle as the pointer leaves the menu button that
+    // held it, idle to over-down as it enters another.
+    constexpr uint16_t MENU_DRAG_OVER = 0x80, MENU_DRAG_OUT = 0x100;
+    if (in.bButtonDown && IsMenu(stage, in.nPressSerial) && nNow != in.nPressSerial) {
+        QueueOn(stage, in.nPressSerial, CLIP_DRAG_OUT, MENU_DRAG_OUT);
+        in.nPressSerial = 0;
+        if (IsMenu(stage, nNow)) {
+            QueueOn(stage, nNow, CLIP_DRAG_OVER, MENU_DRAG_OVER);
+            in.nPressSerial = nNow;
+        }
+    } else if (in.bButtonDown && !in.nPressSerial && nNow != in.nHoverSerial && IsMenu(stage, nNow)) {
+        QueueOn(stage, nNow, CLIP_DRAG_OVER, MENU_DRAG_OVER);
+        in.nPressSerial = nNow;
+    } else if (in.bButtonDown && in.nPressSerial) {
         // While a clip is held, the pointer leaving and coming back to it is a drag out and over.
         const bool bWasOver = in.nHoverSerial == in.nPressSerial, bIsOver = nNow == in.nPressSerial;
         if (bWasOver && !bIsOver) QueueOn(stage, in.nPressSerial, CLIP_DRAG_OUT);
@@ -251,12 +289,12 @@ static void TrackPointer(CStage& stage, CClip& root) {
     ShowButtonStates(stage, {nWas, nNow});
 }
 
-bool PointerMoved(CStage& stage, CClip& root, float x, float y) {
+bool PointerMoved(CStage& stage, float x, float y) {
     stage.mouse = {x, y};
     CClip::FollowPointer(stage);
     if (!stage.pMachine) return false;
     QueueForAll(stage, CLIP_MOUSE_MOVE);
-    TrackPointer(stage, root);
+    TrackPointer(stage);
     // A dragged clip has moved even when no script ran.
     const bool bDragging = stage.nDragSerial != 0;
     return RunInputScripts(stage, "Mouse", "onMouseMove") || bDragging;
@@ -273,13 +311,13 @@ ECursor PointerCursor(CStage& stage) {
     return ECursor::Arrow;
 }
 
-bool PointerButton(CStage& stage, CClip& root, bool bDown) {
+bool PointerButton(CStage& stage, bool bDown) {
     CInput& in = stage.input;
     if (in.bButtonDown == bDown || !stage.pMachine) return false;
     const uint32_t nWasPressed = in.nPressSerial, nWasOver = in.nHoverSerial;
     in.bButtonDown = bDown;
     QueueForAll(stage, bDown ? CLIP_MOUSE_DOWN : CLIP_MOUSE_UP);
-    CClip* pUnder = root.ButtonUnder(stage.mouse);
+    CClip* pUnder = ButtonUnderPointer(stage);
     const uint32_t nUnder = pUnder ? pUnder->Serial() : 0;
     if (bDown) {
         in.nPressSerial = nUnder;
@@ -360,8 +398,7 @@ static void MoveTabFocus(CStage& stage, bool bBack) {
     stage.pMachine->MoveFocusFromInput(stage.clips[stops[nNext].nSerial], nBudget, stops[nNext].strField);
 }
 
-bool KeyChanged(CStage& stage, CClip& root, bool bDown, uint16_t nCode, uint16_t nAscii) {
-    (void)root;
+bool KeyChanged(CStage& stage, bool bDown, uint16_t nCode, uint16_t nAscii) {
     script::CKeyState& keys = stage.keys;
     keys.down[nCode & 0xff] = bDown;
     if (bDown) {
@@ -387,7 +424,7 @@ bool KeyChanged(CStage& stage, CClip& root, bool bDown, uint16_t nCode, uint16_t
             if (const std::shared_ptr<const CClipActions> pActions = clip.ClipActions())
                 for (const CClipAction& a : *pActions)
                     if ((a.nEvents & CLIP_KEY_PRESS) && nPress && a.nKeyCode == nPress)
-                        stage.queue.push_back({nSerial, a.pScript, CLIP_KEY_PRESS});
+                        stage.queue.push_back({nSerial, a.pScript, CLIP_KEY_PRESS, 0, nullptr, clip.BlocksVersion()});
             // A button's key actions answer whatever the pointer does, on the button's timeline.
             if (clip.Button() && clip.Parent() && nPress)
                 for (const CButtonAction& a : clip.Button()->actions)
@@ -437,7 +474,7 @@ void DeliverLoads(CStage& stage) {
     for (const auto& [nSerial, name] : loads) {
         auto it = stage.clips.find(nSerial);
         std::vector<uint8_t> bytes;
-        if (it == stage.clips.end() || !stage.fileSource(name, bytes)) continue;
+        if (it == stage.clips.end() || !stage.fileSource(name, MAX_SIDE_FILE_BYTES, bytes)) continue;
         // name=value pairs joined by '&', as a form sends them; line ends count as separators.
         const std::string text(bytes.begin(), bytes.end());
         size_t i = 0;

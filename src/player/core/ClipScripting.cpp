@@ -52,12 +52,12 @@ void CClip::RemoveClip() {
 }
 
 script::IClip* CClip::AttachClip(const std::string& exportName, const std::string& newName, int32_t nDepth) {
-    const auto& exports = m_stage.pMovie->exports;
+    const auto& exports = m_pMovie->exports;
     auto it = exports.find(exportName);
     if (it == exports.end())
         it = std::find_if(exports.begin(), exports.end(), [&](const auto& kv) { return SameName(kv.first, exportName); });
     if (it == exports.end()) return nullptr;
-    const CCharacter* pChar = m_stage.pMovie->Find(it->second);
+    const CCharacter* pChar = m_pMovie->Find(it->second);
     if (!pChar || pChar->eKind != ECharacterKind::Sprite) return nullptr;
     CDisplayObject* pObj = AddScripted(nDepth, newName);
     if (!pObj) return nullptr;
@@ -65,8 +65,7 @@ script::IClip* CClip::AttachClip(const std::string& exportName, const std::strin
     return pObj->pClip.get();
 }
 
-// What createEmptyMovieClip shows: a timeline of one empty frame.
-static const CCharacter& EmptyClipCharacter() {
+const CCharacter& EmptyClipCharacter() {
     static const CCharacter c = [] {
         CCharacter e;
         e.eKind = ECharacterKind::Sprite;
@@ -92,7 +91,7 @@ script::IClip* CClip::CreateEmptyClip(const std::string& newName, int32_t nDepth
 std::string CClip::ExportName() const {
     const CDisplayObject* pSelf = Self();
     if (!pSelf || !pSelf->nCharacterId) return std::string();
-    for (const auto& [name, nId] : m_stage.pMovie->exports)
+    for (const auto& [name, nId] : m_pMovie->exports)
         if (nId == pSelf->nCharacterId) return name;
     return std::string();
 }
@@ -130,7 +129,6 @@ script::IClip* CClip::ClipAtDepth(int32_t nScriptDepth) {
 }
 
 bool CClip::Bounds(script::IClip* pSpace, bool bStrokes, double& xMin, double& yMin, double& xMax, double& yMax) {
-    (void)bStrokes;  // shapes keep the bounds the movie stores, which hold their strokes
     CMatrix toSpace;
     if (pSpace) {
         CMatrix inverse;
@@ -140,7 +138,7 @@ bool CClip::Bounds(script::IClip* pSpace, bool bStrokes, double& xMin, double& y
         toSpace = WorldMatrix();
     }
     CBoundsF b;
-    ContentBounds(toSpace, b, 0);
+    ContentBounds(toSpace, b, 0, bStrokes);
     if (b.bEmpty) return false;
     xMin = b.xMin / 20.0;
     yMin = b.yMin / 20.0;
@@ -223,7 +221,7 @@ bool CClip::HitShapes(const CPointF& p, const CMatrix& m, int nNesting) const {
     if (m_pButton) {
         // A button answers where its hit state's shapes are, whatever state it shows.
         for (const CPlaceCommand& hit : m_pButton->hit) {
-            const CCharacter* pChar = m_stage.pMovie->Find(hit.nCharacterId);
+            const CCharacter* pChar = m_pMovie->Find(hit.nCharacterId);
             CMatrix inverse;
             if (!pChar || !m.Concat(hit.matrix).Invert(inverse)) continue;
             const CPointF local = inverse.Apply(p.x, p.y);
@@ -302,15 +300,23 @@ void CClip::StartDrag(bool bLockCenter, bool bConstrain, double l, double t, dou
     FollowPointer(m_stage);
 }
 
+// The topmost clip whose shapes are under the stage point on any level shown, other than
+// pExcept and its children.
+static CClip* ClipUnderPointer(CStage& stage, const CPointF& p, const CClip* pExcept) {
+    const std::vector<CClip*> levels = LevelsInOrder(stage);
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+        if ((*it)->LevelPlacement()->bVisible)
+            if (CClip* pUnder = (*it)->ClipUnder(p, pExcept)) return pUnder;
+    return nullptr;
+}
+
 void CClip::StopDrag() {
     if (!m_stage.nDragSerial) return;
     auto it = m_stage.clips.find(m_stage.nDragSerial);
     m_stage.nDragSerial = 0;
     if (it == m_stage.clips.end()) return;
     // What the clip was dropped on stays its _droptarget.
-    CClip* pRoot = it->second;
-    while (pRoot->m_pParent) pRoot = pRoot->m_pParent;
-    CClip* pUnder = pRoot->ClipUnder(m_stage.mouse, it->second);
+    CClip* pUnder = ClipUnderPointer(m_stage, m_stage.mouse, it->second);
     m_stage.nDropSerial = pUnder ? pUnder->m_nSerial : 0;
 }
 
@@ -357,11 +363,7 @@ CClip* CClip::ClipUnder(const CPointF& p, const CClip* pExcept) {
 }
 
 script::IClip* CClip::DropTarget() {
-    if (m_stage.nDragSerial == m_nSerial) {
-        CClip* pRoot = this;
-        while (pRoot->m_pParent) pRoot = pRoot->m_pParent;
-        return pRoot->ClipUnder(m_stage.mouse, this);
-    }
+    if (m_stage.nDragSerial == m_nSerial) return ClipUnderPointer(m_stage, m_stage.mouse, this);
     return m_stage.nDropSerial ? m_stage.FindClip(m_stage.nDropSerial) : nullptr;
 }
 
@@ -387,14 +389,14 @@ void CClip::SetMask(script::IClip* pMask) {
 }
 
 void CClip::GetColorTransform(double out[8]) const {
-    const CDisplayObject* pSelf = Self();
+    const CDisplayObject* pSelf = Placed();
     const CColorTransform cx = pSelf ? pSelf->cxform : CColorTransform();
     const float v[8] = {cx.mr, cx.mg, cx.mb, cx.ma, cx.ar, cx.ag, cx.ab, cx.aa};
     for (int i = 0; i < 8; ++i) out[i] = v[i];
 }
 
 void CClip::SetColorTransform(const double in[8]) {
-    CDisplayObject* pSelf = Self();
+    CDisplayObject* pSelf = Placed();
     if (!pSelf) return;
     // Stored as the format stores them: multipliers in 8.8 fixed point, offsets whole.
     auto mul = [](double f) { return float(std::trunc(std::max(-128.0, std::min(127.99, f)) * 256) / 256); };

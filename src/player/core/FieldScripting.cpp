@@ -145,8 +145,8 @@ CDisplayObject* CClip::FindField(std::string_view name, bool bCaseSensitive) {
 CEditField& CClip::FieldState(CDisplayObject& obj) {
     if (!obj.pField) {
         obj.pField = std::make_shared<CEditField>();
-        if (m_stage.pMovie && obj.pCharacter && obj.pCharacter->pText && obj.pCharacter->pText->pField)
-            FieldFromDef(*obj.pCharacter->pText->pField, *m_stage.pMovie, *obj.pField);
+        if (m_pMovie && obj.pCharacter && obj.pCharacter->pText && obj.pCharacter->pText->pField)
+            FieldFromDef(*obj.pCharacter->pText->pField, *m_pMovie, *obj.pField);
     }
     return *obj.pField;
 }
@@ -169,7 +169,7 @@ void RestartBlink(CStage& stage) { stage.focus.fBlinkFromMs = stage.pMachine ? s
 }  // namespace
 
 void CClip::Relayout(CDisplayObject& obj) {
-    if (!m_stage.pMovie) return;
+    if (!m_pMovie) return;
     auto shown = std::make_shared<CText>();
     CEditField& field = FieldState(obj);
     // The field with the keyboard shows its selection, and an input field its caret.
@@ -181,7 +181,7 @@ void CClip::Relayout(CDisplayObject& obj) {
         marks.nSelBegin = focus.nAnchor;
         marks.nSelEnd = focus.nCaret;
     }
-    LayoutField(field, *m_stage.pMovie, m_stage.pFonts, *shown, marks);
+    LayoutField(field, *m_pMovie, m_stage.pFonts, *shown, marks);
     // A field scrolled, or able to scroll further, tells its onScroller after the script.
     const CEditField::CScrollState now{field.nScroll, field.nMaxScroll, field.fHScroll, field.fMaxHScroll};
     if (obj.pShownText && field.nSerial && !(now == field.laidOutScroll))
@@ -375,13 +375,13 @@ script::ITextField* CClip::Field(std::string_view name, bool bCaseSensitive) {
 }
 
 script::ITextField* CClip::CreateField(const std::string& name, int32_t nDepth, double x, double y, double w, double h) {
-    if (!m_stage.pMovie) return nullptr;
+    if (!m_pMovie) return nullptr;
     CDisplayObject* pObj = AddScripted(nDepth, name);
     if (!pObj) return nullptr;
     pObj->pCharacter = &CreatedFieldCharacter();
     pObj->matrix = CMatrix::Translate(Px(x, -1e7, 1e7) * TWIPS_PER_PIXEL, Px(y, -1e7, 1e7) * TWIPS_PER_PIXEL);
     pObj->pField = std::make_shared<CEditField>();
-    pObj->pField->nSwfVersion = m_stage.pMovie->header.nVersion;
+    pObj->pField->nSwfVersion = m_pMovie->header.nVersion;
     pObj->pField->rcBounds = {0, int32_t(Px(w, 0, 1e6) * TWIPS_PER_PIXEL), 0, int32_t(Px(h, 0, 1e6) * TWIPS_PER_PIXEL)};
     Relayout(*pObj);
     m_fieldAccess.Point(pObj->nDepth);

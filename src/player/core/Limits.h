@@ -17,8 +17,10 @@ constexpr size_t MAX_EDGES_PER_MOVIE = 2000000;
 constexpr size_t MAX_STYLES_PER_SHAPE = 4096;
 constexpr size_t MAX_DISPLAY_OBJECTS = 20000;          // across the whole display tree
 constexpr size_t MAX_FRAMES = 65535;
-constexpr size_t MAX_CLIP_ACTIONS = 256;
-constexpr size_t MAX_SIDE_FILE_BYTES = 1u << 20;         // a file loadVariables reads beside the movie               // onClipEvent blocks of one placement
+constexpr size_t MAX_CLIP_ACTIONS = 256;               // onClipEvent blocks of one placement
+constexpr size_t MAX_SIDE_FILE_BYTES = 1u << 20;       // a file loadVariables reads beside the movie
+constexpr size_t MAX_LOADED_MOVIE_BYTES = 16u << 20;   // a movie or picture loadMovie reads beside the movie
+constexpr size_t MAX_LOADED_MOVIES = 64;               // different files loaded and shown at once
 constexpr size_t MAX_GLYPHS_PER_TEXT = 65536;
 constexpr size_t MAX_DEVICE_GLYPHS = 4096;             // characters asked of the platform's fonts
 

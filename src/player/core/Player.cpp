@@ -21,8 +21,10 @@ CPlayer::~CPlayer() { Unload(); }
 void CPlayer::Unload() {
     // Silence first: nothing may play from a movie that is going.
     m_sound.SetLibrary(nullptr);
-    m_pRoot.reset();
+    m_stage.levels.clear();
     m_stage.pRoot = nullptr;
+    m_stage.movieLoads.clear();
+    m_stage.loadedMovies.clear();
     m_stage.gone.clear();
     m_stage.graveyard.clear();
     m_stage.pMachine.reset();
@@ -53,9 +55,12 @@ ELoadError CPlayer::Load(const uint8_t* pData, size_t nSize, const std::string& 
     m_sound.SetLibrary(&m_movie.sounds, &m_movie.exports, strFolder);
     m_stage.pSound = &m_sound;
     m_stage.pMachine->SetTraceSink(m_trace);
-    m_pRoot.reset(new CClip(m_stage, m_movie.root, nullptr, 0));
-    m_stage.pRoot = m_pRoot.get();
-    m_pRoot->Enter();
+    m_stage.pJpeg = m_pJpeg;
+    std::unique_ptr<CClip>& pRoot = m_stage.levels[0];
+    pRoot.reset(new CClip(m_stage, m_movie.root, nullptr, 0));
+    pRoot->SetLevel(0);
+    m_stage.pRoot = pRoot.get();
+    pRoot->Enter();
     RunQueuedScripts(m_stage);
     return ELoadError::None;
 }
@@ -66,9 +71,9 @@ double CPlayer::GetFrameRate() const {
     return std::min(f, MAX_FRAME_RATE);
 }
 
-uint32_t CPlayer::GetFrameCount() const { return m_pRoot ? m_pRoot->FrameCount() : 0; }
-uint32_t CPlayer::GetCurrentFrame() const { return m_pRoot ? m_pRoot->Frame() : 0; }
-bool CPlayer::IsPlaying() const { return m_pRoot && m_pRoot->IsPlaying(); }
+uint32_t CPlayer::GetFrameCount() const { return m_stage.pRoot ? m_stage.pRoot->FrameCount() : 0; }
+uint32_t CPlayer::GetCurrentFrame() const { return m_stage.pRoot ? m_stage.pRoot->Frame() : 0; }
+bool CPlayer::IsPlaying() const { return m_stage.pRoot && m_stage.pRoot->IsPlaying(); }
 
 int CPlayer::GetStageWidth() const {
     return std::max(1, int(std::lround(m_movie.header.rcFrame.Width() / TWIPS_PER_PIXEL)));
@@ -79,9 +84,10 @@ int CPlayer::GetStageHeight() const {
 }
 
 bool CPlayer::Advance() {
-    if (!m_pRoot) return false;
+    if (!m_stage.pRoot) return false;
     ++m_stage.nTick;
     DeliverLoads(m_stage);
+    DeliverMovies(m_stage);
     bool bChanged = AdvanceClips(m_stage);
     bChanged |= !m_stage.queue.empty();
     bChanged |= RunQueuedScripts(m_stage, 1000.0 / GetFrameRate());
@@ -98,10 +104,10 @@ bool CPlayer::Advance() {
 int CPlayer::StreamFramesDue() {
     uint32_t nFrame = 0;
     bool bPlayedOut = false;
-    if (!m_pRoot) return -1;
+    if (!m_stage.pRoot) return -1;
     // The main timeline's stream leads; without one, the stream a clip started first does:
     // every timeline moves on the same tick, so the ticks follow it, as in the reference player.
-    const CClip* pClip = m_pRoot.get();
+    const CClip* pClip = m_stage.pRoot;
     if (!m_sound.StreamFrameNow(pClip->Serial(), nFrame, bPlayedOut)) {
         uint32_t nClip = 0;
         auto it = m_sound.LeadingStream(nClip) ? m_stage.clips.find(nClip) : m_stage.clips.end();
@@ -115,15 +121,18 @@ int CPlayer::StreamFramesDue() {
 }
 
 bool CPlayer::TypeKey(EEditKey eKey, char32_t c) {
-    if (!m_pRoot || !TypeIntoFocusedField(m_stage, eKey, c)) return false;
+    if (!m_stage.pRoot || !TypeIntoFocusedField(m_stage, eKey, c)) return false;
     // The field's onChanged, when the user changed its text.
     RunQueuedScripts(m_stage);
     return true;
 }
 
 bool CPlayer::IsStatic() const {
-    if (!m_pRoot) return true;
-    if (!m_pRoot->IsStaticTree()) return false;
+    if (!m_stage.pRoot) return true;
+    // A movie or variables asked for arrive on a later frame.
+    if (!m_stage.movieLoads.empty() || !m_stage.loads.empty()) return false;
+    for (const CClip* pLevel : LevelsInOrder(m_stage))
+        if (!pLevel->IsStaticTree()) return false;
     // A caret blinks.
     if (m_stage.focus.nSerial) return false;
     // Intervals and onEnterFrame handlers run on every tick, and may change what shows.
@@ -131,16 +140,16 @@ bool CPlayer::IsStatic() const {
 }
 
 bool CPlayer::MouseMove(double x, double y) {
-    if (!m_pRoot || !std::isfinite(x) || !std::isfinite(y)) return false;
+    if (!m_stage.pRoot || !std::isfinite(x) || !std::isfinite(y)) return false;
     const CRect& rc = m_movie.header.rcFrame;
     const double fx = std::max(-1e7, std::min(1e7, x * TWIPS_PER_PIXEL + rc.xMin));
     const double fy = std::max(-1e7, std::min(1e7, y * TWIPS_PER_PIXEL + rc.yMin));
-    const bool bRan = PointerMoved(m_stage, *m_pRoot, float(fx), float(fy));
+    const bool bRan = PointerMoved(m_stage, float(fx), float(fy));
     return PointerSelecting(m_stage) || bRan;
 }
 
 bool CPlayer::MouseMoveInView(double x, double y, int w, int h, EScaleMode eMode) {
-    if (!m_pRoot || w <= 0 || h <= 0) return false;
+    if (!m_stage.pRoot || w <= 0 || h <= 0) return false;
     const script::CPlayerSettings& set = m_stage.settings;
     CMatrix inverse;
     if (!StageMatrix(m_movie.header.rcFrame, w, h, set.nScaleMode >= 0 ? EScaleMode(set.nScaleMode) : eMode, set.nAlign)
@@ -157,22 +166,22 @@ bool CPlayer::SetViewSize(int w, int h) {
     set.fViewWidth = w;
     set.fViewHeight = h;
     // Only a movie that does not scale has a stage the view's size.
-    return m_pRoot && set.nScaleMode == int(EScaleMode::NoScale) && StageResized(m_stage);
+    return m_stage.pRoot && set.nScaleMode == int(EScaleMode::NoScale) && StageResized(m_stage);
 }
 
 bool CPlayer::MouseButton(bool bDown) {
-    if (!m_pRoot || m_stage.input.bButtonDown == bDown) return false;
+    if (!m_stage.pRoot || m_stage.input.bButtonDown == bDown) return false;
     // A press on a text field focuses it before the movie hears of the press.
-    const bool bField = PointerOnField(m_stage, *m_pRoot, bDown);
-    return PointerButton(m_stage, *m_pRoot, bDown) || bField;
+    const bool bField = PointerOnField(m_stage, *m_stage.pRoot, bDown);
+    return PointerButton(m_stage, bDown) || bField;
 }
 
 bool CPlayer::Key(bool bDown, uint16_t nCode, uint16_t nAscii) {
-    if (!m_pRoot) return false;
+    if (!m_stage.pRoot) return false;
     // The movie hears of the key before the text field that has the keyboard types it, so
     // that onKeyDown still sees the text as it was and onChanged comes after; Tab moves the
     // focus rather than typing.
-    const bool bRan = KeyChanged(m_stage, *m_pRoot, bDown, nCode, nAscii);
+    const bool bRan = KeyChanged(m_stage, bDown, nCode, nAscii);
     bool bTyped = false;
     if (bDown && m_stage.focus.nSerial) {
         EEditKey eKey;
@@ -206,13 +215,13 @@ void CPlayer::Render(uint32_t* pPixels, int w, int h, int nStride, EScaleMode eM
     canvas.nWidth = w;
     canvas.nHeight = h;
     canvas.nStride = nStride;
-    if (!m_pRoot) {
+    if (!m_stage.pRoot) {
         canvas.Clear(0xff000000u);
         return;
     }
     // A script's Stage.scaleMode and Stage.align win over the window's.
     const script::CPlayerSettings& set = m_stage.settings;
-    m_renderer.Render(m_movie, *m_pRoot, canvas, set.nScaleMode >= 0 ? EScaleMode(set.nScaleMode) : eMode, set.nAlign);
+    m_renderer.Render(m_stage, canvas, set.nScaleMode >= 0 ? EScaleMode(set.nScaleMode) : eMode, set.nAlign);
 }
 
 void PlayFramesWithSound(CPlayer& player, uint32_t nFrames, std::vector<int16_t>& audio) {

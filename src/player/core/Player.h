@@ -39,7 +39,7 @@ public:
     // Replaces any movie loaded before. On success the first frame is on the stage.
     // Sound files a script loads are looked up in strFolder (with its trailing separator).
     ELoadError Load(const uint8_t* pData, size_t nSize, const std::string& strFolder = std::string());
-    bool IsLoaded() const { return m_pRoot != nullptr; }
+    bool IsLoaded() const { return m_stage.pRoot != nullptr; }
 
     // With the loop flag off the main timeline stops on its last frame (sprites always loop).
     void SetLoop(bool bLoop) { m_stage.bLoopRoot = bLoop; }
@@ -92,10 +92,10 @@ public:
     bool Key(bool bDown, uint16_t nCode, uint16_t nAscii);
     // The pointer the movie shows over the stage now (see PointerCursor).
     ECursor Cursor() { return PointerCursor(m_stage); }
-    // Where loadVariables reads the files beside the movie from: source(name, bytes) fills
-    // bytes with the file of that bare name and says whether there is one. Without a source
-    // nothing is read.
-    void SetFileSource(std::function<bool(const std::string&, std::vector<uint8_t>&)> source) {
+    // Where loadVariables and loadMovie read the files beside the movie from: source(name,
+    // nMaxBytes, bytes) fills bytes with the file of that bare name and says whether there is
+    // one of at most nMaxBytes bytes. Without a source nothing is read.
+    void SetFileSource(std::function<bool(const std::string&, size_t, std::vector<uint8_t>&)> source) {
         m_stage.fileSource = std::move(source);
     }
     // What _url reports.
@@ -119,7 +119,6 @@ private:
     IDeviceFonts* m_pFonts;
     CMovie m_movie;
     CStage m_stage;
-    std::unique_ptr<CClip> m_pRoot;
     CRenderer m_renderer;
     sound::CSoundPlayer m_sound;
     std::function<void(const std::string&)> m_trace;

@@ -35,19 +35,25 @@ CMatrix StageMatrix(const CRect& rc, int w, int h, EScaleMode eMode, uint8_t nAl
     return m;
 }
 
-void CRenderer::Render(const CMovie& movie, const CClip& root, const CCanvas& canvas, EScaleMode eMode, uint8_t nAlign) {
-    if (canvas.nWidth <= 0 || canvas.nHeight <= 0 || !canvas.pPixels) return;
+void CRenderer::Render(const CStage& stage, const CCanvas& canvas, EScaleMode eMode, uint8_t nAlign) {
+    if (canvas.nWidth <= 0 || canvas.nHeight <= 0 || !canvas.pPixels || !stage.pMovie) return;
+    const CMovie& movie = *stage.pMovie;
     m_pMovie = &movie;
     m_nWidth = canvas.nWidth;
     m_nHeight = canvas.nHeight;
     m_nMasksInUse = 0;
+    // The first movie's stage and background stay, whatever is loaded into level 0 later.
     CColor bg = movie.background;
     bg.a = 255;
     canvas.Clear(Premultiply(bg));
     CTarget target;
     target.pCanvas = &canvas;
     m_stage = StageMatrix(movie.header.rcFrame, canvas.nWidth, canvas.nHeight, eMode, nAlign);
-    DrawClip(root, m_stage, CColorTransform(), nullptr, target, 0);
+    // Each level above the one below, each where its script placed it.
+    for (const CClip* pLevel : LevelsInOrder(stage)) {
+        const CDisplayObject& at = *pLevel->LevelPlacement();
+        if (at.bVisible) DrawClip(*pLevel, m_stage.Concat(at.matrix), at.cxform, nullptr, target, 0);
+    }
 }
 
 CCoverageMask* CRenderer::AcquireMask() {
@@ -67,6 +73,9 @@ void CRenderer::DrawClip(const CClip& clip, const CMatrix& m, const CColorTransf
     };
     std::vector<CActiveMask> masks;
     const size_t nMasksBefore = m_nMasksInUse;
+    // A loaded movie's shapes name the bitmaps and fonts of its own dictionary.
+    const CMovie* const pOuterMovie = m_pMovie;
+    m_pMovie = &clip.Movie();
     // What scripts drew lies beneath the clip's children.
     if (const CShape* pDrawn = clip.DrawnShape()) DrawShape(*pDrawn, m, cx, pClip, target);
     for (const auto& [nDepth, obj] : clip.DisplayList()) {
@@ -97,6 +106,7 @@ void CRenderer::DrawClip(const CClip& clip, const CMatrix& m, const CColorTransf
         DrawObject(obj, m, cx, pActive, target, nNesting);
     }
     m_nMasksInUse = nMasksBefore;
+    m_pMovie = pOuterMovie;
 }
 
 void CRenderer::DrawObject(const CDisplayObject& obj, const CMatrix& parent, const CColorTransform& parentCx,

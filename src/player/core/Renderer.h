@@ -17,7 +17,8 @@ CMatrix StageMatrix(const CRect& rcStage, int w, int h, EScaleMode eMode, uint8_
 
 class CRenderer {
 public:
-    void Render(const CMovie& movie, const CClip& root, const CCanvas& canvas, EScaleMode eMode, uint8_t nAlign = 0);
+    // The stage's levels, lowest first, on the first movie's stage.
+    void Render(const CStage& stage, const CCanvas& canvas, EScaleMode eMode, uint8_t nAlign = 0);
 
 private:
     // Where drawing goes: the canvas, or (while a clip object is drawn) a mask.

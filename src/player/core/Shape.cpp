@@ -1,6 +1,7 @@
 #include "player/core/Shape.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "player/core/Limits.h"
 #include "player/core/SwfReader.h"
@@ -178,9 +179,44 @@ static void StartLayer(const CStyleTable& t, CShape& out) {
     out.layers.push_back(std::move(layer));
 }
 
+// The rectangle the edges cover, a curve by its turning points rather than its control point.
+static CRect EdgeBounds(const std::vector<CShapeRecord>& records) {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool bAny = false;
+    auto add = [&](float x, float y) {
+        if (!bAny) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            bAny = true;
+        }
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    };
+    // Where a quadratic from a over c to b turns along one axis, when it does between its ends.
+    auto turn = [](float a, float c, float b, float& t) {
+        const float d = a - 2 * c + b;
+        if (d == 0) return false;
+        t = (a - c) / d;
+        return t > 0 && t < 1;
+    };
+    for (const CShapeRecord& rec : records) {
+        if (!rec.bEdge) continue;
+        const CSegment& s = rec.seg;
+        add(s.x0, s.y0);
+        add(s.x1, s.y1);
+        if (!s.bCurve) continue;
+        float t = 0;
+        auto at = [&](float a, float c, float b) { return (1 - t) * (1 - t) * a + 2 * (1 - t) * t * c + t * t * b; };
+        if (turn(s.x0, s.cx, s.x1, t)) add(at(s.x0, s.cx, s.x1), at(s.y0, s.cy, s.y1));
+        if (turn(s.y0, s.cy, s.y1, t)) add(at(s.x0, s.cx, s.x1), at(s.y0, s.cy, s.y1));
+    }
+    if (!bAny) return CRect();
+    return CRect{int32_t(std::floor(x0)), int32_t(std::ceil(x1)), int32_t(std::floor(y0)), int32_t(std::ceil(y1))};
+}
+
 void BuildShape(const std::vector<CShapeRecord>& records, const std::vector<CStyleTable>& tables,
                 CShape& out) {
     out.layers.clear();
+    out.rcEdges = EdgeBounds(records);
     if (tables.empty()) return;
     StartLayer(tables[0], out);
     int nFill0 = 0, nFill1 = 0, nLine = 0;
@@ -216,8 +252,9 @@ void BuildShape(const std::vector<CShapeRecord>& records, const std::vector<CSty
 
 bool ParseDefineShape(CSwfReader& r, const CShapeParseContext& ctx, CShape& out) {
     out.rcBounds = r.Rect();
+    CRect rcEdges;
     if (ctx.nShapeVersion >= 4) {
-        r.Rect();  // edge bounds
+        rcEdges = r.Rect();
         r.U8();    // stroke scaling flags, summed up again per line style
     }
     std::vector<CStyleTable> tables(1);
@@ -229,6 +266,8 @@ bool ParseDefineShape(CSwfReader& r, const CShapeParseContext& ctx, CShape& out)
     // A shape cut short still shows what it has, as the format's readers have always done.
     bool bOk = ParseShapeRecords(r, ctx, nFillBits, nLineBits, records, &tables);
     BuildShape(records, tables, out);
+    // The edge bounds the movie states win over those of its edges.
+    if (ctx.nShapeVersion >= 4) out.rcEdges = rcEdges;
     return bOk || !records.empty();
 }
 

@@ -72,6 +72,8 @@ struct CShapeLayer {
 
 struct CShape {
     CRect rcBounds;
+    // What the edges cover without the lines' widths (getRect); empty when it has no edges.
+    CRect rcEdges;
     std::vector<CShapeLayer> layers;
 };
 

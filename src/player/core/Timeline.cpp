@@ -8,8 +8,10 @@
 
 namespace player {
 
-CClip::CClip(CStage& stage, const CTimelineDef& def, CClip* pParent, int nNesting)
-    : m_stage(stage), m_def(def), m_pParent(pParent), m_nNesting(nNesting), m_nSerial(stage.nNextSerial++) {
+CClip::CClip(CStage& stage, const CTimelineDef& def, CClip* pParent, int nNesting, const CMovie* pMovie)
+    : m_stage(stage), m_pMovie(pMovie ? pMovie : pParent ? pParent->m_pMovie : stage.pMovie), m_pDef(&def),
+      m_pParent(pParent), m_nShownTick(stage.nTick), m_nNesting(nNesting), m_nSerial(stage.nNextSerial++) {
+    if (pParent && m_pMovie == pParent->m_pMovie) m_pOwnMovie = pParent->m_pOwnMovie;
     m_stage.clips[m_nSerial] = this;
 }
 
@@ -21,7 +23,7 @@ CClip::~CClip() {
         for (auto& [nDepth, obj] : m_display)
             if (obj.pField && obj.pField->nSerial) m_stage.pMachine->FieldGone(obj.pField->nSerial);
     }
-    if (m_stage.pSound && m_def.pStream) m_stage.pSound->StopStream(m_nSerial);
+    if (m_stage.pSound && m_pDef->pStream) m_stage.pSound->StopStream(m_nSerial);
 }
 
 script::IClip* CStage::FindClip(uint32_t nSerial) {
@@ -64,7 +66,7 @@ void CClip::Discard(CDisplayObject& obj) {
 
 void CClip::SetCharacter(CDisplayObject& obj, uint16_t nId) {
     obj.nCharacterId = nId;
-    obj.pCharacter = m_stage.pMovie->Find(nId);
+    obj.pCharacter = m_pMovie->Find(nId);
     Discard(obj);
     if (obj.pCharacter && obj.pCharacter->eKind == ECharacterKind::Sprite && m_nNesting + 1 < MAX_SPRITE_NESTING) {
         obj.pClip.reset(new CClip(m_stage, *obj.pCharacter->pSprite, this, m_nNesting + 1));
@@ -155,9 +157,9 @@ private:
 }  // namespace
 
 void CClip::RunFrame(uint32_t nFrame, bool bScripts) {
-    if (nFrame >= m_def.frames.size()) return;
+    if (nFrame >= m_pDef->frames.size()) return;
     CFrameScope scope(m_stage);
-    for (const CFrameCommand& cmd : m_def.frames[nFrame]) {
+    for (const CFrameCommand& cmd : m_pDef->frames[nFrame]) {
         switch (cmd.eKind) {
         case CFrameCommand::EKind::Place: Place(cmd.place, nFrame); break;
         case CFrameCommand::EKind::Remove: Remove(cmd.nDepth); break;
@@ -171,10 +173,12 @@ void CClip::RunFrame(uint32_t nFrame, bool bScripts) {
 }
 
 void CClip::FrameSounds(uint32_t nFrame) {
-    if (!m_stage.pSound || nFrame >= m_def.frames.size()) return;
-    for (const CFrameCommand& cmd : m_def.frames[nFrame])
-        if (cmd.eKind == CFrameCommand::EKind::Sound) m_stage.pSound->Start(*cmd.pSound, m_nSerial);
-    if (m_def.pStream) m_stage.pSound->StreamFrame(m_nSerial, m_def.pStream, nFrame);
+    if (!m_stage.pSound || nFrame >= m_pDef->frames.size()) return;
+    // The sound library is the first movie's: a loaded movie's sound ids would name its
+    // sounds, so its event sounds stay silent; its streams, which it carries, play.
+    for (const CFrameCommand& cmd : m_pDef->frames[nFrame])
+        if (cmd.eKind == CFrameCommand::EKind::Sound && !m_pOwnMovie) m_stage.pSound->Start(*cmd.pSound, m_nSerial);
+    if (m_pDef->pStream) m_stage.pSound->StreamFrame(m_nSerial, m_pDef->pStream, nFrame);
 }
 
 void CClip::Rebuild(uint32_t nTarget) {
@@ -187,8 +191,8 @@ void CClip::Rebuild(uint32_t nTarget) {
         CPlaceCommand state;
     };
     std::map<int32_t, CPlan> plan;
-    for (uint32_t f = 0; f <= nTarget && f < m_def.frames.size(); ++f) {
-        for (const CFrameCommand& cmd : m_def.frames[f]) {
+    for (uint32_t f = 0; f <= nTarget && f < m_pDef->frames.size(); ++f) {
+        for (const CFrameCommand& cmd : m_pDef->frames[f]) {
             if (cmd.eKind == CFrameCommand::EKind::Remove) {
                 plan.erase(cmd.nDepth);
                 continue;
@@ -240,8 +244,8 @@ void CClip::Rebuild(uint32_t nTarget) {
 }
 
 void CClip::GotoFrame(uint32_t nFrame) {
-    if (m_def.frames.empty()) return;
-    nFrame = std::min<uint32_t>(nFrame, uint32_t(m_def.frames.size() - 1));
+    if (m_pDef->frames.empty()) return;
+    nFrame = std::min<uint32_t>(nFrame, uint32_t(m_pDef->frames.size() - 1));
     if (nFrame == m_nFrame) return;
     if (nFrame > m_nFrame) {
         for (uint32_t f = m_nFrame + 1; f <= nFrame; ++f) RunFrame(f, f == nFrame);
@@ -249,7 +253,7 @@ void CClip::GotoFrame(uint32_t nFrame) {
         CFrameScope scope(m_stage);
         Rebuild(nFrame);
         // The rebuild placed the frame's objects; its scripts still run.
-        for (const CFrameCommand& cmd : m_def.frames[nFrame])
+        for (const CFrameCommand& cmd : m_pDef->frames[nFrame])
             if (cmd.eKind == CFrameCommand::EKind::Actions) scope.Script(m_nSerial, cmd);
         FrameSounds(nFrame);
     }
@@ -258,7 +262,7 @@ void CClip::GotoFrame(uint32_t nFrame) {
 
 bool CClip::AdvanceSelf() {
     // A timeline that stands still silences its stream.
-    if (!m_bPlaying && m_def.pStream && m_stage.pSound) m_stage.pSound->StopStream(m_nSerial);
+    if (!m_bPlaying && m_pDef->pStream && m_stage.pSound) m_stage.pSound->StopStream(m_nSerial);
     uint32_t n = FrameCount();
     if (!m_bPlaying || n <= 1) return false;
     if (m_nFrame + 1 < n) {
@@ -286,6 +290,7 @@ bool AdvanceClips(CStage& stage) {
         auto it = stage.clips.find(nSerial);
         if (it == stage.clips.end()) continue;
         CClip& clip = *it->second;
+        if (clip.ShownThisTick()) continue;
         if (stage.pMachine) clip.QueueEvent(CLIP_ENTER_FRAME);
         bChanged |= clip.AdvanceSelf();
     }
@@ -313,11 +318,11 @@ void CClip::ActionGotoFrame(int32_t nFrame, bool bPlay) {
 }
 
 bool CClip::ActionGotoLabel(const std::string& label, bool bPlay) {
-    auto it = m_def.labels.find(label);
-    if (it == m_def.labels.end()) {
-        it = std::find_if(m_def.labels.begin(), m_def.labels.end(),
+    auto it = m_pDef->labels.find(label);
+    if (it == m_pDef->labels.end()) {
+        it = std::find_if(m_pDef->labels.begin(), m_pDef->labels.end(),
                           [&](const auto& kv) { return SameName(kv.first, label); });
-        if (it == m_def.labels.end()) return false;
+        if (it == m_pDef->labels.end()) return false;
     }
     ActionGotoFrame(int32_t(it->second), bPlay);
     return true;
@@ -348,7 +353,7 @@ std::string CClip::InstanceName() const {
     return pSelf ? pSelf->strName : std::string();
 }
 
-uint32_t CClip::BytesTotal() const { return m_stage.pMovie ? m_stage.pMovie->header.nDeclaredLength : 0; }
+uint32_t CClip::BytesTotal() const { return m_pMovie ? m_pMovie->header.nDeclaredLength : 0; }
 
 void CClip::SetInstanceName(const std::string& name) {
     if (CDisplayObject* pSelf = Self()) pSelf->strName = name;
@@ -374,13 +379,17 @@ void CBoundsF::AddRect(float x0, float y0, float x1, float y1, const CMatrix& m)
     Add(m.Apply(x1, y1));
 }
 
-void CClip::ObjectBounds(const CDisplayObject& obj, const CMatrix& parent, CBoundsF& out, int nNesting) {
+void CClip::ObjectBounds(const CDisplayObject& obj, const CMatrix& parent, CBoundsF& out, int nNesting, bool bStrokes) {
     if (!obj.pCharacter || obj.nClipDepth > 0) return;
     const CMatrix m = parent.Concat(obj.matrix);
     auto rect = [&](const CRect& rc) { out.AddRect(float(rc.xMin), float(rc.yMin), float(rc.xMax), float(rc.yMax), m); };
     const CCharacter& c = *obj.pCharacter;
     switch (c.eKind) {
-    case ECharacterKind::Shape: rect(c.pShape->rcBounds); break;
+    case ECharacterKind::Shape: {
+        const CRect& rc = c.pShape->rcEdges;
+        rect(bStrokes || (rc.xMax <= rc.xMin && rc.yMax <= rc.yMin) ? c.pShape->rcBounds : rc);
+        break;
+    }
     case ECharacterKind::Morph: {
         const float t = obj.nRatio / 65535.0f;
         const CRect& a = c.pMorph->rcStart;
@@ -395,28 +404,33 @@ void CClip::ObjectBounds(const CDisplayObject& obj, const CMatrix& parent, CBoun
         break;
     }
     case ECharacterKind::Sprite:
-        if (obj.pClip) obj.pClip->ContentBounds(m, out, nNesting + 1);
+        if (obj.pClip) obj.pClip->ContentBounds(m, out, nNesting + 1, bStrokes);
         break;
     case ECharacterKind::Bitmap:
     case ECharacterKind::Font: break;
     }
 }
 
-void CClip::ContentBounds(const CMatrix& m, CBoundsF& out, int nNesting) const {
+void CClip::ContentBounds(const CMatrix& m, CBoundsF& out, int nNesting, bool bStrokes) const {
     if (nNesting >= MAX_SPRITE_NESTING) return;
-    // What scripts drew lies beneath the children and counts with them.
+    // What scripts drew lies beneath the children and counts with them: its edges, and with
+    // the strokes half the widest line beyond them.
     if (const CShape* pDrawn = DrawnShape()) {
         const CRect& rc = pDrawn->rcBounds;
+        float fHalf = 0;
+        for (const CShapeLayer& layer : pDrawn->layers)
+            for (const CLineStyle& line : layer.lines) fHalf = std::max(fHalf, bStrokes ? line.fWidth / 2 : 0.0f);
         if (rc.xMax > rc.xMin || rc.yMax > rc.yMin)
-            out.AddRect(float(rc.xMin), float(rc.yMin), float(rc.xMax), float(rc.yMax), m);
+            out.AddRect(float(rc.xMin) - fHalf, float(rc.yMin) - fHalf, float(rc.xMax) + fHalf, float(rc.yMax) + fHalf, m);
     }
-    for (const auto& [nDepth, obj] : m_display) ObjectBounds(obj, m, out, nNesting);
+    for (const auto& [nDepth, obj] : m_display) ObjectBounds(obj, m, out, nNesting, bStrokes);
 }
 
 CMatrix CClip::WorldMatrix() const {
     CMatrix m;
-    for (const CClip* p = this; p && p->m_pParent; p = p->m_pParent)
-        if (const CDisplayObject* pSelf = p->Self()) m = pSelf->matrix.Concat(m);
+    // A main timeline moved by script moves everything on it.
+    for (const CClip* p = this; p; p = p->m_pParent)
+        if (const CDisplayObject* pSelf = p->Placed()) m = pSelf->matrix.Concat(m);
     return m;
 }
 
@@ -450,7 +464,7 @@ static float Fixed8(double f) { return float(std::trunc(std::max(-128.0, std::mi
 
 double CClip::GetDisplayProperty(script::EClipProperty e) const {
     using script::EClipProperty;
-    CDisplayObject* pSelf = Self();
+    CDisplayObject* pSelf = Placed();
     if (e == EClipProperty::XMouse || e == EClipProperty::YMouse) {
         CMatrix inverse;
         if (!WorldMatrix().Invert(inverse)) return 0;
@@ -484,7 +498,7 @@ double CClip::GetDisplayProperty(script::EClipProperty e) const {
 
 void CClip::SetDisplayProperty(script::EClipProperty e, double f) {
     using script::EClipProperty;
-    CDisplayObject* pSelf = Self();
+    CDisplayObject* pSelf = Placed();
     if (!pSelf) return;
     ReadScaleRotation(*pSelf);
     switch (e) {
@@ -531,7 +545,7 @@ void CClip::SetDisplayProperty(script::EClipProperty e, double f) {
 }
 
 script::IDrawing& CClip::Drawing() {
-    if (!m_pDrawing) m_pDrawing = std::make_unique<CDrawing>(m_stage.pMovie);
+    if (!m_pDrawing) m_pDrawing = std::make_unique<CDrawing>(m_pMovie);
     return *m_pDrawing;
 }
 

@@ -77,6 +77,9 @@ struct CQueued {
     // the handler's name.
     uint32_t nField = 0;
     const char* pszFieldEvent = nullptr;
+    // The version of the movie the script came from when not the clip's: the onClipEvent
+    // blocks of a clip that a movie was loaded into are its parent's.
+    int nVersion = 0;
 };
 
 // An input text field where the Tab key stops: its depth, name and top-left corner on the
@@ -93,6 +96,10 @@ struct CInput {
     uint32_t nPressSerial = 0;   // the one pressed, while the button is down
     bool bButtonDown = false;
 };
+
+// What createEmptyMovieClip shows, and a clip whose loaded movie was unloaded: a timeline of
+// one empty frame.
+const CCharacter& EmptyClipCharacter();
 
 // What all clips of one player share: the movie, the bounds on the display tree, the script
 // machine, and the scripts waiting to run at the end of the tick.
@@ -115,8 +122,24 @@ struct CStage : script::IStageHost {
     CClip* pRoot = nullptr;
     // Where files beside the movie come from (loadVariables), and the loads asked for, by
     // the clip's serial and the file's name.
-    std::function<bool(const std::string&, std::vector<uint8_t>&)> fileSource;
+    std::function<bool(const std::string&, size_t, std::vector<uint8_t>&)> fileSource;
     std::vector<std::pair<uint32_t, std::string>> loads;
+    // The movies asked for by loadMovie and loadMovieNum, for the start of the next frame: the
+    // clip (or, with serial 0, the level) they go into, the file (empty: unload), and whether
+    // the script that asked may show pictures (from version 6) and which kinds.
+    struct CMovieLoad {
+        uint32_t nSerial = 0;
+        int32_t nLevel = 0;
+        std::string strName;
+        int nVersion = 0;
+    };
+    std::vector<CMovieLoad> movieLoads;
+    // The main timelines by level; level 0 is pRoot.
+    std::map<int32_t, std::unique_ptr<CClip>> levels;
+    // The movies loaded from files, by file name, while something shows them: a file loaded
+    // into many clips is read and kept once.
+    std::map<std::string, std::weak_ptr<const CMovie>> loadedMovies;
+    IJpegDecoder* pJpeg = nullptr;
     std::set<const CActionScript*> onceDone;
     // Clips taken off the display while scripts run are kept until the tick ends, because the
     // script that removed them may be running on one of them.
@@ -160,6 +183,8 @@ struct CStage : script::IStageHost {
     script::CKeyState& Keys() override { return keys; }
     std::string MovieUrl() const override { return strUrl; }
     void LoadVariables(script::IClip& clip, const std::string& url) override;
+    void LoadMovie(script::IClip* pClip, int32_t nLevel, const std::string& url, int nVersion) override;
+    script::IClip* Level(int32_t nLevel) override;
     script::ISoundHost* Sound() override { return pSound; }
     script::IClip* FocusedField(std::string& name) override;
     void ClearFocus() override;
@@ -195,7 +220,8 @@ private:
 
 class CClip : public script::IClip {
 public:
-    CClip(CStage& stage, const CTimelineDef& def, CClip* pParent, int nNesting);
+    // A timeline of pMovie; without one, of its parent's movie (of the stage's for a root).
+    CClip(CStage& stage, const CTimelineDef& def, CClip* pParent, int nNesting, const CMovie* pMovie = nullptr);
     ~CClip() override;
     CClip(const CClip&) = delete;
     CClip& operator=(const CClip&) = delete;
@@ -209,12 +235,32 @@ public:
     // Lays out again the text fields whose script variable changed; true when one did.
     bool UpdateTextFields();
 
+    // The movie whose timeline this clip plays: the stage's, or one loaded into it or above it.
+    const CMovie& Movie() const { return *m_pMovie; }
     uint32_t Frame() const { return m_nFrame; }
-    uint32_t FrameCount() const { return uint32_t(m_def.FrameCount()); }
+    uint32_t FrameCount() const { return uint32_t(m_pDef->FrameCount()); }
     bool IsPlaying() const { return m_bPlaying; }
     const std::map<int32_t, CDisplayObject>& DisplayList() const { return m_display; }
     uint32_t Serial() const override { return m_nSerial; }
-    bool IsRoot() const { return m_pParent == nullptr; }
+    // The main timeline of level 0, which alone follows the player's loop setting.
+    bool IsRoot() const { return m_nLevel == 0; }
+    int32_t LevelNumber() const override { return m_nLevel; }
+    int SwfVersion() const override { return m_pMovie ? m_pMovie->header.nVersion : 0; }
+    // A main timeline of level nLevel.
+    void SetLevel(int32_t nLevel) { m_nLevel = nLevel; }
+    // Shows the movie instead of what this clip showed (null: nothing), from its first frame,
+    // as a movie loaded into it: its children go with their unload events, its placement,
+    // name and onClipEvent blocks stay, its script object starts afresh, and its load and data
+    // events follow.
+    void ShowMovie(std::shared_ptr<const CMovie> pMovie);
+    // Takes level nLevel (above 0) off the stage, as a removed clip goes.
+    static void RemoveLevel(CStage& stage, int32_t nLevel);
+    // A clip whose first frame the start of this tick showed (a movie that arrived) waits
+    // for the next tick to move on.
+    bool ShownThisTick() const { return m_nShownTick == m_stage.nTick; }
+    // Where a main timeline stands, as scripts set _x, _alpha... on _root or a level; null for
+    // other clips, which their parent's display object places.
+    const CDisplayObject* LevelPlacement() const { return m_pParent ? nullptr : &m_levelPlacement; }
 
     void GotoFrame(uint32_t nFrame);
 
@@ -266,8 +312,12 @@ public:
     static void FollowPointer(CStage& stage);
     // The onClipEvent blocks of this clip for any of the events; null when it has none.
     std::shared_ptr<const CClipActions> ClipActions() const { return m_pSelf ? m_pSelf->pClipActions : nullptr; }
+    // The version the onClipEvent blocks of this clip run by: its parent's movie's, which
+    // placed it.
+    int BlocksVersion() const { return m_pParent ? m_pParent->SwfVersion() : 0; }
     // Queues this clip's onClipEvent blocks for the event and then its handler.
-    void QueueEvent(uint32_t nEvent, std::vector<CQueued>* pInto = nullptr);
+    // A button's actions answer nCondition when given, else the condition the event is.
+    void QueueEvent(uint32_t nEvent, std::vector<CQueued>* pInto = nullptr, uint16_t nCondition = 0);
     // The topmost clip under the stage point (twips) that answers the pointer as a button: it
     // has button handlers or on() blocks and is enabled.
     CClip* ButtonUnder(const CPointF& p);
@@ -280,8 +330,8 @@ public:
     void ShowButtonState(uint32_t nState);
     // This clip's coordinates to the stage's.
     CMatrix WorldMatrix() const;
-    // What this clip's contents cover, through m.
-    void ContentBounds(const CMatrix& m, CBoundsF& out, int nNesting) const;
+    // What this clip's contents cover, through m; without bStrokes, without the lines' widths.
+    void ContentBounds(const CMatrix& m, CBoundsF& out, int nNesting, bool bStrokes = true) const;
     // The clip whose shapes show obj (setMask), while it is on the display; null otherwise.
     const CClip* MaskOf(const CDisplayObject& obj) const;
     // The topmost clip whose shapes are under the stage point (twips) in this tree, other than
@@ -301,7 +351,10 @@ private:
     void Rebuild(uint32_t nFrame);
     // The display object that shows this clip in its parent; null for the main timeline.
     CDisplayObject* Self() const;
-    static void ObjectBounds(const CDisplayObject& obj, const CMatrix& m, CBoundsF& out, int nNesting);
+    // Where the clip stands: its display object, or a main timeline's own placement.
+    CDisplayObject* Placed() const { return m_pSelf ? m_pSelf : m_pParent ? nullptr : &m_levelPlacement; }
+    static void ObjectBounds(const CDisplayObject& obj, const CMatrix& m, CBoundsF& out, int nNesting,
+                             bool bStrokes = true);
     // A new display object for a script at a script depth, replacing what is there; null
     // when the depth is out of range or the display is full.
     CDisplayObject* AddScripted(int32_t nScriptDepth, const std::string& name);
@@ -326,9 +379,18 @@ private:
     void Relayout(CDisplayObject& obj);
 
     CStage& m_stage;
-    const CTimelineDef& m_def;
+    // The loaded movie this timeline belongs to, kept alive while any clip of it lives (in the
+    // graveyard too); null for the first movie, which the player keeps. Declared before the
+    // display list, whose characters point into it.
+    std::shared_ptr<const CMovie> m_pOwnMovie;
+    const CMovie* m_pMovie;  // whose characters, exports and script version this timeline uses
+    const CTimelineDef* m_pDef;
     CClip* m_pParent;
     CDisplayObject* m_pSelf = nullptr;  // in the parent's display list, while there
+    // A main timeline's own placement (see Placed); the others' is m_pSelf.
+    mutable CDisplayObject m_levelPlacement;
+    int32_t m_nLevel = -1;
+    uint64_t m_nShownTick;
     const CButtonDef* m_pButton = nullptr;
     int m_nNesting;
     uint32_t m_nSerial;
@@ -368,9 +430,9 @@ bool AdvanceClips(CStage& stage);
 
 // The pointer moved to (x, y) on the stage (twips), a button went down or up, a key went down
 // or up: the events that follow run before these return. True when a script ran.
-bool PointerMoved(CStage& stage, CClip& root, float x, float y);
-bool PointerButton(CStage& stage, CClip& root, bool bDown);
-bool KeyChanged(CStage& stage, CClip& root, bool bDown, uint16_t nCode, uint16_t nAscii);
+bool PointerMoved(CStage& stage, float x, float y);
+bool PointerButton(CStage& stage, bool bDown);
+bool KeyChanged(CStage& stage, bool bDown, uint16_t nCode, uint16_t nAscii);
 // The view changed size: Stage's onResize listeners hear it.
 bool StageResized(CStage& stage);
 
@@ -384,5 +446,10 @@ ECursor PointerCursor(CStage& stage);
 bool SideFileName(const std::string& url, std::string& name);
 // The variables loadVariables asked for arrive on their clips, whose data events are queued.
 void DeliverLoads(CStage& stage);
+// The movies loadMovie and loadMovieNum asked for replace what their clips and levels show;
+// unloads empty them. Levels above 0 that are emptied go.
+void DeliverMovies(CStage& stage);
+// The main timelines, lowest level first.
+std::vector<CClip*> LevelsInOrder(const CStage& stage);
 
 }  // namespace player

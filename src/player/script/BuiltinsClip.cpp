@@ -150,6 +150,17 @@ CValue LoadVariables(CMachine& m, const CValue& self, std::vector<CValue>& args)
     return CValue();
 }
 
+// loadMovie(url) and unloadMovie(): what the clip shows changes at the start of a later frame.
+CValue LoadMovie(CMachine& m, const CValue& self, std::vector<CValue>& args) {
+    if (IClip* p = SelfClip(m, self)) m.Host().LoadMovie(p, -1, m.ToString(Arg(args, 0)), m.Version());
+    return CValue();
+}
+
+CValue UnloadMovie(CMachine& m, const CValue& self, std::vector<CValue>&) {
+    if (IClip* p = SelfClip(m, self)) m.Host().LoadMovie(p, -1, std::string(), m.Version());
+    return CValue();
+}
+
 // A saver opens no pages and starts no programs: getURL does nothing.
 CValue GetUrl(CMachine&, const CValue&, std::vector<CValue>&) { return CValue(); }
 
@@ -167,7 +178,8 @@ void InstallClip(CMachine& m) {
         {"getNextHighestDepth", NextHighestDepth}, {"getInstanceAtDepth", InstanceAtDepth},
         {"getBounds", GetBounds}, {"getRect", GetRect}, {"localToGlobal", LocalToGlobal},
         {"globalToLocal", GlobalToLocal}, {"hitTest", HitTest}, {"startDrag", StartDrag}, {"stopDrag", StopDrag},
-        {"setMask", SetMask}, {"getURL", GetUrl}, {"loadVariables", LoadVariables},
+        {"setMask", SetMask}, {"getURL", GetUrl}, {"loadVariables", LoadVariables}, {"loadMovie", LoadMovie},
+        {"unloadMovie", UnloadMovie},
     };
     DefineNatives(m, m.m_pClipProto, kClip);
 }

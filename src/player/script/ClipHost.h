@@ -37,6 +37,11 @@ public:
     virtual int32_t CurrentFrame() const = 0;  // 0-based
     virtual uint32_t TotalFrames() const = 0;
     virtual uint32_t BytesTotal() const = 0;
+    // The level this clip is the main timeline of; -1 for any other clip.
+    virtual int32_t LevelNumber() const { return -1; }
+    // The version of the movie whose timeline this is, whose rules its scripts run by; 0 for
+    // the machine's own.
+    virtual int SwfVersion() const { return 0; }
     virtual void ActionStop() = 0;
     virtual void ActionPlay() = 0;
     virtual void ActionGotoFrame(int32_t nFrame, bool bPlay) = 0;  // 0-based
@@ -143,6 +148,13 @@ public:
     // clip at the start of a later frame, with its data event. A saver reads nothing else:
     // any other url is ignored.
     virtual void LoadVariables(IClip& clip, const std::string& url) = 0;
+    // loadMovie and loadMovieNum: the movie (or, from version 6, the JPEG picture) of the file
+    // url names, beside the movie, replaces what pClip shows, or what level nLevel shows when
+    // pClip is null, at the start of a later frame. An empty url unloads. A saver reads nothing
+    // else: any other url is ignored. nVersion: the version of the script that asks.
+    virtual void LoadMovie(IClip* pClip, int32_t nLevel, const std::string& url, int nVersion) = 0;
+    // _levelN: the main timeline of level n; null when nothing is loaded there.
+    virtual IClip* Level(int32_t nLevel) = 0;
     // The movie's sound; null where nothing plays sound (the machine's own tests).
     virtual ISoundHost* Sound() { return nullptr; }
     // The clip and instance name of the text field that has the keyboard; null when none.

@@ -46,6 +46,17 @@ bool ClipPropertyByName(std::string_view name, EClipProperty& e) {
     return false;
 }
 
+// "_level7": the level's number. Any case, digits only after the prefix.
+bool LevelName(std::string_view name, int32_t& n) {
+    if (name.size() < 7 || name.size() > 15 || !SameAscii(name.substr(0, 6), "_level")) return false;
+    n = 0;
+    for (char c : name.substr(6)) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    return true;
+}
+
 // Where a variable path splits into the object's path and the name: the last ':' or else the
 // last '.' that is not part of "..".
 size_t SplitVariablePath(const std::string& name) {
@@ -56,6 +67,16 @@ size_t SplitVariablePath(const std::string& name) {
             return i;
     return std::string::npos;
 }
+
+// The version whose rules a script runs by, for as long as it runs.
+struct CVersionScope {
+    int& n;
+    const int nOuter;
+    CVersionScope(int& nVersion, int nNew) : n(nVersion), nOuter(nVersion) {
+        if (nNew > 0) n = nNew;
+    }
+    ~CVersionScope() { n = nOuter; }
+};
 
 struct CDepthGuard {
     int& n;
@@ -115,11 +136,13 @@ void CMachine::ChargeGoto() {
     if (m_pBudget) *m_pBudget -= std::min(*m_pBudget, GOTO_STEPS);
 }
 
-void CMachine::RunFrameScript(const CCode& code, IClip& clip, size_t& nBudget) {
+void CMachine::RunFrameScript(const CCode& code, IClip& clip, size_t& nBudget, int nVersion) {
     if (!code || code->empty()) return;
     // What the script throws and does not catch drops the rest of it, as in the reference
     // player.
     Guarded(nBudget, [&] {
+        // A movie loaded beside or into another runs its scripts by its own version's rules.
+        CVersionScope version(m_nVersion, nVersion > 0 ? nVersion : clip.SwfVersion());
         CFrame f;
         f.code = code;
         f.p = code->data();
@@ -254,15 +277,30 @@ size_t CMachine::Step(CFrame& f, size_t pc, size_t nEnd) {
     }
     case 0x8A: r.U16(); break;                  // WaitForFrame: every frame is loaded
     case 0x8D: Pop(f); break;                   // WaitForFrame2
-    case 0x83: break;                           // GetURL
+    case 0x83: {                                // GetURL
+        // Only a movie for a level does anything in a saver: one beside the movie.
+        const std::string url = r.String();
+        const std::string target = r.String();
+        int32_t nLevel = 0;
+        if (r.Ok() && LevelName(target, nLevel)) m_clips.LoadMovie(nullptr, nLevel, url, m_nVersion);
+        break;
+    }
     case 0x9A: {                                // GetURL2
-        // Only loadVariables does anything in a saver: it reads a file beside the movie.
+        // Only loadVariables, loadMovie and their unloads do anything in a saver: they read
+        // files beside the movie. A page for a window opens nowhere.
         const uint8_t nFlags = r.U8();
         const std::string target = ToString(Pop(f));
         const std::string url = ToString(Pop(f));
-        if (nFlags & 0x80)
+        int32_t nLevel = 0;
+        if (nFlags & 0x80) {
             if (IClip* pClip = target.empty() ? ClipOf(f.pTarget) : ResolveTarget(f, target))
                 m_clips.LoadVariables(*pClip, url);
+        } else if (LevelName(target, nLevel)) {
+            m_clips.LoadMovie(nullptr, nLevel, url, m_nVersion);
+        } else if (nFlags & 0x40) {
+            if (IClip* pClip = target.empty() ? ClipOf(f.pTarget) : ResolveTarget(f, target))
+                m_clips.LoadMovie(pClip, -1, url, m_nVersion);
+        }
         break;
     }
     case 0x9E: Pop(f); break;                   // Call
@@ -820,6 +858,7 @@ void CMachine::DefineFunction(CFrame& f, size_t pc, size_t nData, bool bV2, size
     code->nEnd = std::min(f.nSize, next + nBody);
     code->pConstants = f.pConstants;
     code->bActivation = !bV2 || NeedsActivation(*code, f.p);
+    code->nVersion = uint8_t(m_nVersion);
     next = code->nEnd;
     CObject* fn = New(EObject::Function, m_pFunctionProto);
     fn->pCode = code;
@@ -903,6 +942,7 @@ CObject* CMachine::SuperOf(const CValue& self, CObject* pCallee) {
 CValue CMachine::CallFunction(CObject* fn, const CValue& self, std::vector<CValue>& args, CObject*) {
     CDepthGuard guard(m_nDepth);
     const CFunctionCode& c = *fn->pCode;
+    CVersionScope version(m_nVersion, c.nVersion);
     CFrame f;
     f.code = c.pBytes;
     f.p = c.pBytes->data();
@@ -975,6 +1015,17 @@ CObject* CMachine::ClipObject(IClip* pClip) {
 }
 
 void CMachine::ClipGone(uint32_t nSerial) { m_clipObjects.erase(nSerial); }
+
+void CMachine::ClipReloaded(IClip& clip) {
+    auto it = m_clipObjects.find(clip.Serial());
+    if (it == m_clipObjects.end()) return;
+    // The object keeps its identity, so that references to it still find the clip; what
+    // scripts gave it goes.
+    CObject* p = it->second;
+    m_heap.ClearOwn(p);
+    p->watches.clear();
+    p->pProto = m_pClipProto;
+}
 
 IClip* CMachine::ResolveClipPath(IClip* pFrom, const std::string& path) {
     CFrame f;
@@ -1125,8 +1176,11 @@ bool CMachine::FieldEvent(IClip& owner, const std::string& name, const char* mes
 
 std::string CMachine::ClipPath(IClip* pClip, bool bSlash) {
     std::vector<std::string> names;
-    for (IClip* p = pClip; p && p->ParentClip() && names.size() < 4096; p = p->ParentClip()) names.push_back(p->InstanceName());
-    std::string s = bSlash ? "" : "_level0";
+    IClip* p = pClip;
+    for (; p && p->ParentClip() && names.size() < 4096; p = p->ParentClip()) names.push_back(p->InstanceName());
+    // Slash paths start at level 0's "/"; the levels above name themselves.
+    const int32_t nLevel = p ? std::max(0, p->LevelNumber()) : 0;
+    std::string s = bSlash && nLevel == 0 ? "" : "_level" + std::to_string(nLevel);
     for (size_t i = names.size(); i-- > 0;) s += (bSlash ? "/" : ".") + names[i];
     return bSlash && s.empty() ? "/" : s;
 }
@@ -1150,8 +1204,10 @@ IClip* CMachine::ResolveTarget(CFrame& f, const std::string& path) {
         if (part.empty() || part == "this") {
         } else if (part == ".." || SameAscii(part, "_parent")) {
             p = p->ParentClip();
-        } else if (SameAscii(part, "_root") || SameAscii(part, "_level0")) {
+        } else if (SameAscii(part, "_root")) {
             p = RootClip(p);
+        } else if (int32_t nLevel = 0; LevelName(part, nLevel)) {
+            p = m_clips.Level(nLevel);
         } else {
             p = p->ChildClip(part, bCase);
         }
@@ -1199,10 +1255,16 @@ bool CMachine::ClipMember(CObject* p, IClip* pClip, const std::string& name, CVa
         out = CValue::Obj(ClipObject(pClip->ParentClip()));
         return true;
     }
-    if (SameAscii(name, "_root") || SameAscii(name, "_level0")) {
+    if (SameAscii(name, "_root")) {
         out = CValue::Obj(ClipObject(RootClip(pClip)));
         return true;
     }
+    int32_t nLevel = 0;
+    if (LevelName(name, nLevel))
+        if (IClip* pLevel = m_clips.Level(nLevel)) {
+            out = CValue::Obj(ClipObject(pLevel));
+            return true;
+        }
     return false;
 }
 
@@ -1367,8 +1429,10 @@ CValue CMachine::GetVariable(CFrame& f, const std::string& name) {
     if (name.find_first_of("/:.") == std::string::npos) {
         if (name == "this") return f.self;
         if (SameAscii(name, "_global") && m_nVersion >= 6) return CValue::Obj(m_pGlobal);
-        if (SameAscii(name, "_root") || SameAscii(name, "_level0"))
+        if (SameAscii(name, "_root"))
             return CValue::Obj(ClipObject(RootClip(ClipOf(f.pTarget ? f.pTarget : f.pBase))));
+        if (int32_t nLevel = 0; LevelName(name, nLevel))
+            if (IClip* pLevel = m_clips.Level(nLevel)) return CValue::Obj(ClipObject(pLevel));
         if (name == "super" && f.pCallee) return CValue::Obj(SuperOf(f.self, f.pCallee));
         CValue v;
         FindVariable(f, name, v);

@@ -49,7 +49,8 @@ public:
     // Runs a frame script with clip as this and target. Steps come from nBudget, shared by all
     // scripts of a tick; a script that exhausts it, or that fails in any way the language does
     // not catch, stops quietly.
-    void RunFrameScript(const CCode& code, IClip& clip, size_t& nBudget);
+    // It runs by the rules of nVersion, or without one of the clip's movie.
+    void RunFrameScript(const CCode& code, IClip& clip, size_t& nBudget, int nVersion = 0);
     // The clip is gone: its object stays as long as something refers to it, but finds no clip.
     void ClipGone(uint32_t nSerial);
     // The text field of that serial (ITextField::Serial) has left the display.
@@ -57,6 +58,8 @@ public:
     // Tells the owner's text field of that name and its listeners of an event (onChanged,
     // onScroller), the field as the argument; true when a script ran. Outside any script.
     bool FieldEvent(IClip& owner, const std::string& name, const char* message, size_t& nBudget);
+    // A movie was loaded into the clip: its object, kept, loses what scripts set on it.
+    void ClipReloaded(IClip& clip);
     // Advances the script clock by a frame's time, runs the intervals that fell due, and
     // collects garbage when enough was allocated.
     // The text of the variable a text field on clip shows (a name or a path, as GetVariable

@@ -81,6 +81,13 @@ bool CHeap::RemoveOwn(CObject* p, std::string_view name) {
     return true;
 }
 
+void CHeap::ClearOwn(CObject* p) {
+    for (const CProperty& prop : p->props) Account(prop.value, CValue());
+    Resize(p->props.size(), 0);
+    p->props.clear();
+    p->m_index.clear();
+}
+
 void CHeap::Mark(std::vector<CObject*>& work, const CValue& v) {
     if (v.p && !v.p->m_bMarked) work.push_back(v.p);
 }

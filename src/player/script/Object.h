@@ -30,6 +30,7 @@ struct CFunctionCode {
     uint8_t nRegisters = 4;
     uint16_t nFlags = 0;  // DefineFunction2's preload and suppress flags
     bool bV2 = false;
+    uint8_t nVersion = 0;  // of the movie that defined it: its body runs by that movie's rules
     bool bActivation = true;  // a call makes an activation object (see NeedsActivation)
     std::shared_ptr<const std::vector<std::string>> pConstants;  // the pool in force where it was defined
 };
@@ -107,6 +108,8 @@ public:
     CProperty* FindOwn(CObject* p, std::string_view name) const;
     bool SetOwn(CObject* p, std::string_view name, CValue v, uint8_t nFlags = 0);
     bool RemoveOwn(CObject* p, std::string_view name);
+    // Every own property gone, whatever its flags.
+    void ClearOwn(CObject* p);
     // Keeps the string bytes a property or an element holds counted against the bound.
     bool Account(const CValue& oldValue, const CValue& newValue);
     // Keeps the properties and elements of all objects counted against MAX_SLOTS: false when

@@ -217,10 +217,12 @@ void CPlayerControl::LoadMovie(const std::string& strLocation)
         m_playback.Player().SetFileSource(nullptr);
     } else {
         bytes = player::ReadMovieFile(strLocation);
-        // loadVariables and loadSound read files from the movie's own folder, and nowhere else.
+        // loadVariables, loadMovie and loadSound read files from the movie's own folder, and
+        // nowhere else.
         strFolder = strLocation.substr(0, strLocation.find_last_of("\\/") + 1);
-        m_playback.Player().SetFileSource([strFolder](const std::string& strName, std::vector<uint8_t>& out) {
-            out = player::ReadFileUpTo(strFolder + strName, player::MAX_SIDE_FILE_BYTES);
+        m_playback.Player().SetFileSource([strFolder](const std::string& strName, size_t nMaxBytes,
+                                                      std::vector<uint8_t>& out) {
+            out = player::ReadFileUpTo(strFolder + strName, nMaxBytes);
             return !out.empty();
         });
     }
