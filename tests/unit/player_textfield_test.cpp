@@ -157,6 +157,9 @@ TEST(PlayerTextField, PropertiesRoundTrip) {
          "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"2\" "
          "KERNING=\"1\">z</FONT></P>\n"
          "true\n5\n10,20\n2\ntrue\n"},
+        {"a line break as an entity", Create(0, 0, 50, 20) + Set("tf", "html", "true") +
+                                          Set("tf", "htmlText", "\"a&#10;b\"") + Trace("tf.text"),
+         "a\rb\n"},
         {"HTML text in a plain field is text", Create(0, 0, 50, 20) + Set("tf", "htmlText", "\"<b>x</b>\"") +
                                                    Trace("tf.text") + Trace("tf.htmlText"),
          "<b>x</b>\n<b>x</b>\n"},

@@ -364,7 +364,8 @@ void ParseHtml(const std::u32string& s, const CTextFormat& base, std::u32string&
             const size_t end = s.find(';', i);
             const char32_t e = end != std::u32string::npos && end - i <= 10 ? NamedEntity(s.substr(i + 1, end - i - 1)) : 0;
             if (e) {
-                put(e);
+                // A line break written as an entity breaks the line as a written one does.
+                put(e == '\n' ? U'\r' : e);
                 i = end;
             } else {
                 put('&');
