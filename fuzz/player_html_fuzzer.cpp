@@ -14,7 +14,7 @@ namespace {
 
 using namespace player;
 
-// "Demo": 'A' a square, 'B' half of one, the space empty.
+// "Demo": 'A' a square, 'B' half of one, the space empty; and the symbol "box".
 const CMovie& FontMovie() {
     static const CMovie s_movie = [] {
         CMovie movie;
@@ -39,6 +39,13 @@ const CMovie& FontMovie() {
         c.eKind = ECharacterKind::Font;
         c.pFont = std::move(font);
         movie.dictionary.emplace(1, std::move(c));
+        // "box", a shape 20 x 10 pixels, for <img>.
+        auto box = std::make_shared<CShape>();
+        box->rcBounds = {0, 400, 0, 200};
+        CCharacter shape;
+        shape.pShape = std::move(box);
+        movie.dictionary.emplace(2, std::move(shape));
+        movie.exports["box"] = 2;
         return movie;
     }();
     return s_movie;

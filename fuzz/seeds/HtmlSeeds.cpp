@@ -30,6 +30,8 @@ CSeeds PlayerHtmlSeeds() {
          "/* comment */ h, .x { display: block; font-family: 'Demo', serif; font-size: 14px; font-style: italic;"
          " font-weight: bold; text-decoration: underline; text-indent: 3; color: #00FF00; margin-right: 2 }"
          " no { display: none }"},
+        {"images", 3, 8, "<img src='box'>AB AB AB AB AB<img src=\"box\" align=\"right\" width=\"30\" height=\"40\" "
+                         "hspace=\"0\" vspace=\"2\">AB AB AB AB<br>A<img src='none'>", nullptr},
         {"style sheet unclosed", 16, 8, "<p>A</p>", "p { color: #FF0000; "},
         {"exported", 1, 8, "<P ALIGN=\"LEFT\"><FONT FACE=\"Demo\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" "
                            "KERNING=\"0\"><B>A</B>&lt;</FONT></P><P ALIGN=\"LEFT\"></P>"},
