@@ -800,9 +800,9 @@ void ReplaceSelection(CEditField& f, const std::u32string& s, size_t& nAnchor, s
     for (char32_t c : s) {
         if (bTyped && ((c < 0x20 && c != '\r' && c != '\t') || (f.bRestrict && c != '\r' && !Restricted(f.strRestrict, c))))
             continue;
-        // A field of one line takes what would break it as a space.
         in.push_back(c == '\n' ? U'\r' : c);
-        if (in.back() == '\r' && !f.bMultiline) in.back() = ' ';
+        // Pasted into a field of one line, what would break it is a space.
+        if (bTyped && in.back() == '\r' && !f.bMultiline) in.back() = ' ';
     }
     const size_t nKept = f.text.size() - (e - b);
     if (bTyped && f.nMaxChars) in.resize(std::min(in.size(), f.nMaxChars > nKept ? f.nMaxChars - nKept : 0));
