@@ -1,7 +1,8 @@
 // Any bytes as a text field's HTML: the first byte sets the field's flags (bit 0 multiline,
-// bit 1 word wrap, bit 2 self-sizing, bit 3 password), the second its SWF version, the rest
-// is the markup. The field is read, laid out in a small embedded font, written back as
-// htmlText and read again: the text must come back unchanged.
+// bit 1 word wrap, bit 2 self-sizing, bit 3 password, bit 4 a style sheet), the second its
+// SWF version, the rest is the markup; with a style sheet, the CSS comes first, up to a NUL.
+// The field is read, laid out in a small embedded font with its caret and a selection,
+// written back as htmlText and read again without styles: the text must come back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,7 @@ namespace {
 
 using namespace player;
 
-// "Demo": 'A' a square, 'B' half of one, the space empty.
+// "Demo": 'A' a square, 'B' half of one, the space empty; and the symbol "box".
 const CMovie& FontMovie() {
     static const CMovie s_movie = [] {
         CMovie movie;
@@ -38,6 +39,13 @@ const CMovie& FontMovie() {
         c.eKind = ECharacterKind::Font;
         c.pFont = std::move(font);
         movie.dictionary.emplace(1, std::move(c));
+        // "box", a shape 20 x 10 pixels, for <img>.
+        auto box = std::make_shared<CShape>();
+        box->rcBounds = {0, 400, 0, 200};
+        CCharacter shape;
+        shape.pShape = std::move(box);
+        movie.dictionary.emplace(2, std::move(shape));
+        movie.exports["box"] = 2;
         return movie;
     }();
     return s_movie;
@@ -58,12 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     field.nFontId = 1;
     field.nSwfVersion = pData[1];
     field.newFormat.strFont = "Demo";
-    const std::string html(reinterpret_cast<const char*>(pData + 2), nSize - 2);
+    std::string html(reinterpret_cast<const char*>(pData + 2), nSize - 2);
+    if (pData[0] & 16) {
+        const size_t nEnd = html.find('\0');
+        field.bStyleSheet = true;
+        ParseCss(html.substr(0, nEnd), field.styles);
+        html = nEnd == std::string::npos ? std::string() : html.substr(nEnd + 1);
+    }
     SetHtmlText(field, DecodeText(html, field.nSwfVersion >= 6));
     CText text;
-    LayoutField(field, FontMovie(), nullptr, text);
+    CFieldMarks marks;
+    marks.nCaret = int32_t(field.text.size() / 2);
+    marks.nSelBegin = field.text.size() / 3;
+    marks.nSelEnd = field.text.size();
+    LayoutField(field, FontMovie(), nullptr, text, marks);
+    CharIndexAt(field, 500, 300);
 
     CEditField again = field;
+    again.bStyleSheet = false;
     SetHtmlText(again, ToHtml(field));
     if (again.text != field.text) __builtin_trap();
     return 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ActionAssembler.h"
+#include "player/core/Png.h"
 #include "player_Fixtures.h"
 
 using namespace player;
@@ -157,6 +158,9 @@ TEST(PlayerTextField, PropertiesRoundTrip) {
          "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"2\" "
          "KERNING=\"1\">z</FONT></P>\n"
          "true\n5\n10,20\n2\ntrue\n"},
+        {"a line break as an entity", Create(0, 0, 50, 20) + Set("tf", "html", "true") +
+                                          Set("tf", "htmlText", "\"a&#10;b\"") + Trace("tf.text"),
+         "a\rb\n"},
         {"HTML text in a plain field is text", Create(0, 0, 50, 20) + Set("tf", "htmlText", "\"<b>x</b>\"") +
                                                    Trace("tf.text") + Trace("tf.htmlText"),
          "<b>x</b>\n<b>x</b>\n"},
@@ -632,5 +636,43 @@ TEST(PlayerTextField, TabMovesBetweenInputFields) {
             p.Advance();
         }
         EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
+
+TEST(PlayerTextField, ImagesStandBesideTheText) {
+    // A multiline field at (10, 10), 60 x 30, shows "<img ...>A": the exported clip "box" (a
+    // blue rectangle 20 x 10 pixels) or a green PNG beside the movie; the text keeps clear of
+    // the image and the room around it (8 pixels by default).
+    const struct {
+        const char* name;
+        const char* html;
+        std::vector<std::pair<std::pair<int, int>, CColor>> pixels;
+    } cases[] = {
+        {"a symbol on the left", "<img src='box'>A", {{{20, 15}, BLUE}, {{45, 17}, RED}, {{17, 17}, BLUE}, {{35, 17}, WHITE}}},
+        {"a symbol on the right, stretched, with less room",
+         "<img src='box' align='right' width='10' height='20' hspace='2'>AAA AA",
+         {{{63, 25}, BLUE}, {{55, 17}, WHITE}, {{40, 17}, RED}, {{17, 27}, RED}, {{50, 27}, WHITE}}},
+        {"a file beside the movie", "<img src='dot.png' width='10' height='10'>A", {{{17, 17}, GREEN}, {{35, 17}, RED}}},
+        {"no file from elsewhere", "<img src='../dot.png'>A", {{{17, 17}, RED}}},
+        {"a name that is neither", "<img src='none'>A", {{{17, 17}, RED}}},
+    };
+    for (const auto& c : cases) {
+        CSwfWriter w(100, 40, 12, 8);
+        w.SetBackground(playertest::Rgb(255, 255, 255));
+        SquareFont(w);
+        w.ExportAssets(playertest::DefineRectSprite(w, 0, 0, 400, 200, playertest::Rgb(0, 0, 255)), "box");
+        w.DoAction(CActionWriter().Asm(SquareField(10, 10, 60, 30) + Set("tf", "multiline", "true") +
+                                       Set("tf", "wordWrap", "true") + Set("tf", "html", "true") +
+                                       Set("tf", "htmlText", "\"" + std::string(c.html) + "\"") + "stop\n"));
+        w.ShowFrame();
+        CPlayer p;
+        p.SetFileSource([](const std::string& name, std::vector<uint8_t>& out) {
+            const std::vector<uint32_t> green(16, 0xFF00FF00u);
+            return name == "dot.png" && EncodePng(green.data(), 4, 4, 4, out);
+        });
+        playertest::Load(p, w);
+        const playertest::CImage img = playertest::Render(p, 100, 40);
+        for (const auto& [pt, color] : c.pixels)
+            EXPECT_EQ(img.Color(pt.first, pt.second), color) << c.name << " at " << pt.first << "," << pt.second;
     }
 }

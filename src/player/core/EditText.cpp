@@ -108,7 +108,47 @@ struct CLine {
     float fWidth = 0;             // twips, without trailing spaces
     float fAscent = 0, fDescent = 0, fLeading = 0;
     bool bFirst = true;           // the first line of its paragraph
+    float fY = 0;                 // twips from the text's top
+    float fInsetLeft = 0, fInsetRight = 0;  // the room images beside it take
 };
+
+// What a symbol covers as its first frame shows it, through m.
+struct CBox {
+    float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    bool bEmpty = true;
+    void Add(const CRect& rc, const CMatrix& m) {
+        for (const CPointF& p : {m.Apply(float(rc.xMin), float(rc.yMin)), m.Apply(float(rc.xMax), float(rc.yMin)),
+                                 m.Apply(float(rc.xMin), float(rc.yMax)), m.Apply(float(rc.xMax), float(rc.yMax))}) {
+            xMin = bEmpty ? p.x : std::min(xMin, p.x);
+            yMin = bEmpty ? p.y : std::min(yMin, p.y);
+            xMax = bEmpty ? p.x : std::max(xMax, p.x);
+            yMax = bEmpty ? p.y : std::max(yMax, p.y);
+            bEmpty = false;
+        }
+    }
+};
+
+void SymbolBounds(const CMovie& movie, const CCharacter& c, const CMatrix& m, CBox& out, int nNesting) {
+    if (nNesting >= MAX_SPRITE_NESTING) return;
+    switch (c.eKind) {
+    case ECharacterKind::Shape: out.Add(c.pShape->rcBounds, m); break;
+    case ECharacterKind::Morph: out.Add(c.pMorph->rcStart, m); break;
+    case ECharacterKind::Text: out.Add(c.pText->rcBounds, m); break;
+    case ECharacterKind::Bitmap:
+        out.Add({0, int32_t(c.pBitmap->nWidth * TWIPS_PER_PIXEL), 0, int32_t(c.pBitmap->nHeight * TWIPS_PER_PIXEL)}, m);
+        break;
+    case ECharacterKind::Sprite:
+        if (c.pSprite->frames.empty()) break;
+        for (const CFrameCommand& cmd : c.pSprite->frames[0]) {
+            const CPlaceCommand& p = cmd.place;
+            if (cmd.eKind != CFrameCommand::EKind::Place || !p.bHasCharacter || p.bHasClipDepth) continue;
+            if (const CCharacter* pChild = movie.Find(p.nCharacterId))
+                SymbolBounds(movie, *pChild, m.Concat(p.matrix), out, nNesting + 1);
+        }
+        break;
+    case ECharacterKind::Font: break;
+    }
+}
 
 // Where each format's characters come from: a font of the movie, or outlines the platform
 // made for this text.
@@ -184,13 +224,14 @@ private:
 class CLayout {
 public:
     CLayout(CEditField& field, const CMovie& movie, IDeviceFonts* pFonts, CText& out, const CFieldMarks& marks)
-        : m_field(field), m_out(out), m_fonts(field, movie, pFonts, out), m_marks(marks) {}
+        : m_field(field), m_movie(movie), m_out(out), m_fonts(field, movie, pFonts, out), m_marks(marks) {}
 
     void Run() {
         const std::u32string& text = m_field.text;
         const bool bPassword = m_field.bPassword;
         for (size_t i = 0; i < text.size(); ++i) m_fonts.Want(m_field.charFormats[i], bPassword && !IsBreak(text[i]) ? U'*' : text[i]);
         BuildItems();
+        MeasureImages();
         BreakLines();
         Measure();
         AutoSize();
@@ -270,16 +311,70 @@ private:
     }
 
     // Lines by paragraph ('\r', '\n', or "\r\n"), wrapped at spaces when the field wraps.
+    // Each image's size in twips, its symbol found among the movie's exports.
+    void MeasureImages() {
+        for (CFieldImage& image : m_field.images) {
+            if (!image.bResolved && !image.pBitmap) {
+                auto it = m_movie.exports.find(image.strSrc);
+                image.pCharacter = it != m_movie.exports.end() ? m_movie.Find(it->second) : nullptr;
+                image.bResolved = true;
+            }
+            CImage placed;
+            if (image.pBitmap) {
+                placed.box.Add({0, int32_t(image.pBitmap->nWidth * TWIPS_PER_PIXEL), 0,
+                                int32_t(image.pBitmap->nHeight * TWIPS_PER_PIXEL)},
+                               CMatrix());
+            } else if (image.pCharacter) {
+                SymbolBounds(m_movie, *image.pCharacter, CMatrix(), placed.box, 0);
+            }
+            const float w0 = placed.box.bEmpty ? 0 : placed.box.xMax - placed.box.xMin;
+            const float h0 = placed.box.bEmpty ? 0 : placed.box.yMax - placed.box.yMin;
+            // A size given stretches it; without one it keeps its own.
+            placed.w = image.fWidth > 0 ? image.fWidth * TWIPS_PER_PIXEL : w0;
+            placed.h = image.fHeight > 0 ? image.fHeight * TWIPS_PER_PIXEL : h0;
+            placed.sx = w0 > 0 ? placed.w / w0 : 1;
+            placed.sy = h0 > 0 ? placed.h / h0 : 1;
+            m_images.push_back(placed);
+        }
+    }
+
+    // The images that stand from a character at or before nAt start at y; what the images
+    // beside y take on each side.
+    void ImagesBeside(size_t nAt, float y, float& fLeft, float& fRight) {
+        fLeft = fRight = 0;
+        for (size_t k = 0; k < m_images.size(); ++k) {
+            CImage& placed = m_images[k];
+            const CFieldImage& image = m_field.images[k];
+            if (!placed.bPlaced && image.nAt <= nAt) {
+                placed.bPlaced = true;
+                placed.y = y;
+            }
+            if (!placed.bPlaced || placed.w <= 0 || y >= placed.y + placed.h + image.fVSpace * TWIPS_PER_PIXEL) continue;
+            (image.bRight ? fRight : fLeft) += placed.w + image.fHSpace * TWIPS_PER_PIXEL;
+        }
+    }
+
     void BreakLines() {
         const std::u32string& text = m_field.text;
         const bool bWrap = m_field.bMultiline && m_field.bWordWrap;
         const float fInner = float(m_field.rcBounds.Width() - 2 * GUTTER);
         size_t start = 0;
+        float y = 0, fInsetLeft = 0, fInsetRight = 0;
+        auto addLine = [&](size_t nBegin, size_t nEnd, bool bFirst) {
+            AddLine(nBegin, nEnd, bFirst);
+            CLine& line = m_lines.back();
+            line.fY = y;
+            line.fInsetLeft = fInsetLeft;
+            line.fInsetRight = fInsetRight;
+            y += line.fAscent + line.fDescent + line.fLeading;
+        };
         for (;;) {
             size_t end = start;
             while (end < text.size() && !IsBreak(text[end])) ++end;
             const CTextFormat& pf = FormatAt(start);
-            const float avail = fInner - BlockLeft(pf) - pf.fRightMargin * TWIPS_PER_PIXEL;
+            const float fBlock = fInner - BlockLeft(pf) - pf.fRightMargin * TWIPS_PER_PIXEL;
+            ImagesBeside(start, y, fInsetLeft, fInsetRight);
+            float avail = fBlock - fInsetLeft - fInsetRight;
             size_t lineStart = start, breakAt = start;
             float width = 0;
             bool bFirst = true;
@@ -287,8 +382,10 @@ private:
                 const float indent = bFirst ? pf.fIndent * TWIPS_PER_PIXEL : 0;
                 if (!pf.tabStops.empty()) m_items[i].fAdvance = TabAdvance(pf, m_items[i], indent + width);
                 if (bWrap && !m_items[i].bSpace && breakAt > lineStart && width + m_items[i].fAdvance > avail - indent) {
-                    AddLine(lineStart, breakAt, bFirst);
+                    addLine(lineStart, breakAt, bFirst);
                     lineStart = breakAt;
+                    ImagesBeside(lineStart, y, fInsetLeft, fInsetRight);
+                    avail = fBlock - fInsetLeft - fInsetRight;
                     width = 0;
                     for (size_t k = lineStart; k < i; ++k) width += m_items[k].fAdvance;
                     bFirst = false;
@@ -296,10 +393,12 @@ private:
                 width += m_items[i].fAdvance;
                 if (m_items[i].bSpace) breakAt = i + 1;
             }
-            AddLine(lineStart, end, bFirst);
+            addLine(lineStart, end, bFirst);
             if (end >= text.size() || !m_field.bMultiline || m_lines.size() >= MAX_LINES) break;
             start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
         }
+        // Images after the last text stand below it.
+        ImagesBeside(SIZE_MAX, y, fInsetLeft, fInsetRight);
     }
 
     void AddLine(size_t nBegin, size_t nEnd, bool bFirst) {
@@ -396,8 +495,8 @@ private:
             nBottom = uint32_t(n + 1);
             const float fHeight = line.fAscent + line.fDescent;
             const CTextFormat& pf = FormatAt(line.nBegin);
-            const float left = fLeft + BlockLeft(pf) + (line.bFirst ? pf.fIndent * TWIPS_PER_PIXEL : 0);
-            const float right = fRight - pf.fRightMargin * TWIPS_PER_PIXEL;
+            const float left = fLeft + line.fInsetLeft + BlockLeft(pf) + (line.bFirst ? pf.fIndent * TWIPS_PER_PIXEL : 0);
+            const float right = fRight - line.fInsetRight - pf.fRightMargin * TWIPS_PER_PIXEL;
             float x = pf.nAlign == 1 ? right - line.fWidth : pf.nAlign == 2 ? left + (right - left - line.fWidth) / 2 : left;
             // Justified lines other than a paragraph's last share the room left among their spaces.
             float fStretch = 0;
@@ -459,6 +558,21 @@ private:
             top += fHeight + line.fLeading;
         }
         m_field.nBottomScroll = nBottom;
+        // The images, scrolled with the lines beside them.
+        const float fScrolled = m_field.nScroll - 1 < m_lines.size() ? m_lines[m_field.nScroll - 1].fY : 0;
+        for (size_t k = 0; k < m_images.size(); ++k) {
+            const CImage& placed = m_images[k];
+            const CFieldImage& image = m_field.images[k];
+            if (!placed.bPlaced || placed.box.bEmpty || (!image.pCharacter && !image.pBitmap)) continue;
+            const float x = image.bRight ? fRight - placed.w : fLeft;
+            const float y = float(rc.yMin + GUTTER) + placed.y - fScrolled;
+            CTextImage shown;
+            shown.pCharacter = image.pCharacter;
+            shown.pBitmap = image.pBitmap;
+            shown.matrix = CMatrix{placed.sx, 0, 0, placed.sy, x - placed.box.xMin * placed.sx, y - placed.box.yMin * placed.sy};
+            m_out.images.push_back(shown);
+            bOutside |= x < float(rc.xMin) || y < float(rc.yMin) || x + placed.w > float(rc.xMax) || y + placed.h > float(rc.yMax);
+        }
         // Text that reaches past the field's box is cut off at its edges.
         m_out.bClip = bOutside;
         if (!marks.fills.empty()) {
@@ -513,9 +627,19 @@ private:
 
     static constexpr size_t MAX_LINES = 65536;
 
+    // An image as laid out: what its symbol covers, its size and scale, and where it stands
+    // (twips from the text's top) once its line has come.
+    struct CImage {
+        CBox box;
+        float w = 0, h = 0, sx = 1, sy = 1, y = 0;
+        bool bPlaced = false;
+    };
+
     CEditField& m_field;
+    const CMovie& m_movie;
     CText& m_out;
     CFontResolver m_fonts;
+    std::vector<CImage> m_images;
     std::vector<CItem> m_items;
     std::vector<CLine> m_lines;
     std::unordered_map<const CFont*, std::unordered_map<uint16_t, uint32_t>> m_glyphs;
@@ -547,6 +671,7 @@ const CTextFormat& CEditField::FormatAt(size_t i) const {
 
 void CEditField::SetText(const std::u32string& s, const CTextFormat& format) {
     formats.clear();
+    images.clear();
     text = s;
     charFormats.assign(s.size(), FormatIndex(format));
 }
@@ -675,9 +800,9 @@ void ReplaceSelection(CEditField& f, const std::u32string& s, size_t& nAnchor, s
     for (char32_t c : s) {
         if (bTyped && ((c < 0x20 && c != '\r' && c != '\t') || (f.bRestrict && c != '\r' && !Restricted(f.strRestrict, c))))
             continue;
-        // A field of one line takes what would break it as a space.
         in.push_back(c == '\n' ? U'\r' : c);
-        if (in.back() == '\r' && !f.bMultiline) in.back() = ' ';
+        // Pasted into a field of one line, what would break it is a space.
+        if (bTyped && in.back() == '\r' && !f.bMultiline) in.back() = ' ';
     }
     const size_t nKept = f.text.size() - (e - b);
     if (bTyped && f.nMaxChars) in.resize(std::min(in.size(), f.nMaxChars > nKept ? f.nMaxChars - nKept : 0));

@@ -39,6 +39,19 @@ struct CCssRule {
     std::vector<std::pair<std::string, std::string>> declarations;
 };
 
+// An image a field's HTML places (<img>): before the character nAt, the exported symbol or
+// the file beside the movie that strSrc names, its size in pixels (0: its own), at the left
+// or the right edge with room around it; and what it shows once found.
+struct CFieldImage {
+    size_t nAt = 0;
+    std::string strSrc;
+    float fWidth = 0, fHeight = 0, fHSpace = 8, fVSpace = 8;
+    bool bRight = false;
+    bool bResolved = false;
+    const CCharacter* pCharacter = nullptr;
+    std::shared_ptr<const CBitmap> pBitmap;
+};
+
 struct CEditField {
     CRect rcBounds;  // twips, in the field's own space
     // '\r' ends a paragraph. Each character's format is an index into formats.
@@ -46,6 +59,7 @@ struct CEditField {
     std::vector<uint32_t> charFormats;
     std::vector<CTextFormat> formats;
     CTextFormat newFormat;  // for text that scripts or typing add
+    std::vector<CFieldImage> images;
     bool bHtml = false, bMultiline = false, bWordWrap = false, bPassword = false;
     bool bBorder = false, bBackground = false, bSelectable = true, bInput = false, bEmbedFonts = false;
     CColor borderColor{0, 0, 0, 255}, backgroundColor{255, 255, 255, 255};

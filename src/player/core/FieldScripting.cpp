@@ -6,6 +6,7 @@
 
 #include "player/core/HtmlText.h"
 #include "player/core/Limits.h"
+#include "player/core/Png.h"
 #include "player/core/Timeline.h"
 
 namespace player {
@@ -168,10 +169,38 @@ void RestartBlink(CStage& stage) { stage.focus.fBlinkFromMs = stage.pMachine ? s
 
 }  // namespace
 
+namespace {
+
+// The images of a field's HTML that name files beside the movie (JPEG or PNG, as big as
+// loadVariables reads), read once; symbols of the movie are found by the layout.
+void LoadFieldImages(CStage& stage, CEditField& field) {
+    for (CFieldImage& image : field.images) {
+        if (image.bResolved || image.pBitmap || stage.pMovie->exports.count(image.strSrc)) continue;
+        image.bResolved = true;
+        std::string name;
+        std::vector<uint8_t> bytes;
+        if (!stage.fileSource || !SideFileName(image.strSrc, name) || !stage.fileSource(name, bytes) ||
+            bytes.size() > MAX_SIDE_FILE_BYTES)
+            continue;
+        auto bitmap = std::make_shared<CBitmap>();
+        static const uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
+        const bool bPng = bytes.size() >= 4 && std::equal(kPng, kPng + 4, bytes.begin());
+        const bool bDecoded =
+            bPng ? DecodePng(bytes.data(), bytes.size(), MAX_BITMAP_DIMENSION, MAX_BITMAP_PIXELS, *bitmap)
+                 : stage.pJpeg && stage.pJpeg->Decode(bytes.data(), bytes.size(), MAX_BITMAP_DIMENSION, MAX_BITMAP_PIXELS, *bitmap);
+        if (bDecoded && CheckBitmapSize(bitmap->nWidth, bitmap->nHeight) &&
+            bitmap->pixels.size() == size_t(bitmap->nWidth) * size_t(bitmap->nHeight))
+            image.pBitmap = std::move(bitmap);
+    }
+}
+
+}  // namespace
+
 void CClip::Relayout(CDisplayObject& obj) {
     if (!m_pMovie) return;
     auto shown = std::make_shared<CText>();
     CEditField& field = FieldState(obj);
+    LoadFieldImages(m_stage, field);
     // The field with the keyboard shows its selection, and an input field its caret.
     CStage::CFocus& focus = m_stage.focus;
     CFieldMarks marks;

@@ -13,6 +13,7 @@ namespace {
 constexpr size_t MAX_NESTING = 64;
 // The markup a styled field keeps to read again when its style sheet changes.
 constexpr size_t MAX_HTML_SOURCE = 1u << 20;
+constexpr size_t MAX_IMAGES = 64;
 
 char32_t Lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; }
 
@@ -233,6 +234,21 @@ const CCssRule* FindRule(const std::vector<CCssRule>& styles, const std::string&
     return nullptr;
 }
 
+// <img src="symbol or file" width height align="left|right" hspace vspace>, before the
+// character at nAt.
+CFieldImage ImageOf(const CTag& tag, size_t nAt) {
+    CFieldImage image;
+    image.nAt = nAt;
+    double v = 0;
+    if (const std::u32string* p = tag.Find(U"src")) image.strSrc = Ascii(*p);
+    if (const std::u32string* p = tag.Find(U"width"); p && ParseNumber(*p, v)) image.fWidth = Clamp(v, 0, 2880);
+    if (const std::u32string* p = tag.Find(U"height"); p && ParseNumber(*p, v)) image.fHeight = Clamp(v, 0, 2880);
+    if (const std::u32string* p = tag.Find(U"hspace"); p && ParseNumber(*p, v)) image.fHSpace = Clamp(v, 0, 720);
+    if (const std::u32string* p = tag.Find(U"vspace"); p && ParseNumber(*p, v)) image.fVSpace = Clamp(v, 0, 720);
+    if (const std::u32string* p = tag.Find(U"align")) image.bRight = LowerAscii(Ascii(*p)) == "right";
+    return image;
+}
+
 constexpr size_t MAX_CSS_RULES = 1024, MAX_CSS_DECLARATIONS = 64, MAX_CSS_TOKEN = 256;
 
 std::string Trimmed(const std::string& s) {
@@ -293,7 +309,8 @@ bool ParseCss(const std::string& css, std::vector<CCssRule>& out) {
 }
 
 void ParseHtml(const std::u32string& s, const CTextFormat& base, std::u32string& text,
-               std::vector<CTextFormat>& formats, const std::vector<CCssRule>* pStyles) {
+               std::vector<CTextFormat>& formats, const std::vector<CCssRule>* pStyles,
+               std::vector<CFieldImage>* pImages) {
     // The formats in force, each with the tag that opened it, and whether a style hides
     // what it encloses or makes it a block of its own.
     struct CLevel {
@@ -319,6 +336,10 @@ void ParseHtml(const std::u32string& s, const CTextFormat& base, std::u32string&
             const size_t end = ReadTag(s, i, tag);
             if (end == std::u32string::npos) break;
             i = end;
+            if (tag.name == U"img") {
+                if (pImages && pImages->size() < MAX_IMAGES && !stack.back().bHidden) pImages->push_back(ImageOf(tag, text.size()));
+                continue;
+            }
             if (tag.name == U"br") {
                 put('\r');
                 bParagraphOpen = false;
@@ -364,7 +385,8 @@ void ParseHtml(const std::u32string& s, const CTextFormat& base, std::u32string&
             const size_t end = s.find(';', i);
             const char32_t e = end != std::u32string::npos && end - i <= 10 ? NamedEntity(s.substr(i + 1, end - i - 1)) : 0;
             if (e) {
-                put(e);
+                // A line break written as an entity breaks the line as a written one does.
+                put(e == '\n' ? U'\r' : e);
                 i = end;
             } else {
                 put('&');
@@ -383,7 +405,8 @@ void SetHtmlText(CEditField& field, const std::u32string& html) {
     std::vector<CTextFormat> formats;
     // Kept to be read again when a style sheet comes or goes.
     field.htmlSource = html.substr(0, MAX_HTML_SOURCE);
-    ParseHtml(html, field.newFormat, plain, formats, field.bStyleSheet ? &field.styles : nullptr);
+    field.images.clear();
+    ParseHtml(html, field.newFormat, plain, formats, field.bStyleSheet ? &field.styles : nullptr, &field.images);
     field.text.clear();
     field.charFormats.clear();
     field.formats.clear();

@@ -21,8 +21,10 @@ bool ParseCss(const std::string& css, std::vector<CCssRule>& out);
 // style of its name and then that of its class (color, display, font-family, font-size,
 // font-style, font-weight, kerning, letter-spacing, margin-left, margin-right, text-align,
 // text-decoration, text-indent).
+// The images (<img src width height align hspace vspace>) go to pImages when given.
 void ParseHtml(const std::u32string& html, const CTextFormat& base, std::u32string& text,
-               std::vector<CTextFormat>& formats, const std::vector<CCssRule>* pStyles = nullptr);
+               std::vector<CTextFormat>& formats, const std::vector<CCssRule>* pStyles = nullptr,
+               std::vector<CFieldImage>* pImages = nullptr);
 
 // Replaces the field's text with what html says, from the field's new text format and with
 // its style sheet.

@@ -149,6 +149,16 @@ struct CEditTextDef {
     std::string strInitial;
 };
 
+struct CCharacter;
+
+// A picture a text field shows among its text: a symbol of the movie as its first frame
+// shows it, or a bitmap of its own (twips to its pixels), placed by matrix.
+struct CTextImage {
+    const CCharacter* pCharacter = nullptr;
+    std::shared_ptr<const CBitmap> pBitmap;
+    CMatrix matrix;
+};
+
 struct CText {
     CRect rcBounds;
     CMatrix matrix;
@@ -161,6 +171,7 @@ struct CText {
     std::shared_ptr<const CEditTextDef> pField;
     // Its glyphs reach past rcBounds: drawing cuts them off there.
     bool bClip = false;
+    std::vector<CTextImage> images;
 };
 
 enum class ECharacterKind : uint8_t { Shape, Morph, Sprite, Bitmap, Font, Text };

@@ -52,6 +52,7 @@ ELoadError CPlayer::Load(const uint8_t* pData, size_t nSize, const std::string& 
     m_stage.pMovie = &m_movie;
     m_stage.pMachine.reset(new script::CMachine(m_stage, m_movie.header.nVersion));
     m_stage.pFonts = m_pFonts;
+    m_stage.pJpeg = m_pJpeg;
     m_sound.SetLibrary(&m_movie.sounds, &m_movie.exports, strFolder);
     m_stage.pSound = &m_sound;
     m_stage.pMachine->SetTraceSink(m_trace);

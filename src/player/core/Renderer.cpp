@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "player/core/Limits.h"
 
@@ -238,6 +239,10 @@ void CRenderer::DrawText(const CText& text, const CMatrix& parent, const CColorT
         }
     }
     if (text.pFrame) DrawShape(*text.pFrame, m, cx, pClip, target);
+    for (const CTextImage& image : text.images) {
+        if (image.pBitmap) DrawBitmap(*image.pBitmap, m.Concat(image.matrix), cx, pClip, target);
+        else if (image.pCharacter) DrawSymbol(*image.pCharacter, m.Concat(image.matrix), cx, pClip, target, 0);
+    }
     for (const CTextRun& run : text.runs) {
         const CFont* pFont = run.pFont;
         if (!pFont) {
@@ -260,6 +265,48 @@ void CRenderer::DrawText(const CText& text, const CMatrix& parent, const CColorT
         FillPath(m_path, EFillRule::NonZero, paint, pClip, target);
     }
     m_nMasksInUse = nMasksBefore;
+}
+
+void CRenderer::DrawBitmap(const CBitmap& bitmap, const CMatrix& m, const CColorTransform& cx,
+                           const CCoverageMask* pClip, const CTarget& target) {
+    const float w = float(bitmap.nWidth) * TWIPS_PER_PIXEL, h = float(bitmap.nHeight) * TWIPS_PER_PIXEL;
+    m_path = CPath();
+    AppendSegments({{0, 0, 0, 0, w, 0, false}, {w, 0, 0, 0, w, h, false}, {w, h, 0, 0, 0, h, false}, {0, h, 0, 0, 0, 0, false}},
+                   m, m_path);
+    CPaint paint;
+    paint.eType = EFillType::Bitmap;
+    paint.pBitmap = &bitmap;
+    paint.bRepeat = false;
+    paint.matrix = m.Concat(CMatrix{TWIPS_PER_PIXEL, 0, 0, TWIPS_PER_PIXEL, 0, 0});
+    paint.cxform = cx;
+    FillPath(m_path, EFillRule::NonZero, paint, pClip, target);
+}
+
+void CRenderer::DrawSymbol(const CCharacter& c, const CMatrix& m, const CColorTransform& cx, const CCoverageMask* pClip,
+                           const CTarget& target, int nNesting) {
+    if (nNesting >= MAX_SPRITE_NESTING) return;
+    switch (c.eKind) {
+    case ECharacterKind::Shape: DrawShape(*c.pShape, m, cx, pClip, target); break;
+    case ECharacterKind::Morph:
+        MorphToShape(*c.pMorph, 0, m_morphShape);
+        DrawShape(m_morphShape, m, cx, pClip, target);
+        break;
+    case ECharacterKind::Text: DrawText(*c.pText, m, cx, pClip, target); break;
+    case ECharacterKind::Bitmap: DrawBitmap(*c.pBitmap, m, cx, pClip, target); break;
+    case ECharacterKind::Sprite: {
+        if (c.pSprite->frames.empty()) break;
+        // The first frame's objects by depth; masks are left out.
+        std::map<uint16_t, const CPlaceCommand*> shown;
+        for (const CFrameCommand& cmd : c.pSprite->frames[0])
+            if (cmd.eKind == CFrameCommand::EKind::Place && cmd.place.bHasCharacter && !cmd.place.bHasClipDepth)
+                shown[cmd.place.nDepth] = &cmd.place;
+        for (const auto& [nDepth, p] : shown)
+            if (const CCharacter* pChild = m_pMovie->Find(p->nCharacterId))
+                DrawSymbol(*pChild, m.Concat(p->matrix), cx.Concat(p->cxform), pClip, target, nNesting + 1);
+        break;
+    }
+    case ECharacterKind::Font: break;
+    }
 }
 
 }  // namespace player

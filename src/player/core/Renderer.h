@@ -34,6 +34,11 @@ private:
                    const CTarget& target);
     void DrawText(const CText& text, const CMatrix& m, const CColorTransform& cx, const CCoverageMask* pClip,
                   const CTarget& target);
+    // A symbol as its first frame shows it, without a clip of its own: a text field's image.
+    void DrawSymbol(const CCharacter& c, const CMatrix& m, const CColorTransform& cx, const CCoverageMask* pClip,
+                    const CTarget& target, int nNesting);
+    void DrawBitmap(const CBitmap& bitmap, const CMatrix& m, const CColorTransform& cx, const CCoverageMask* pClip,
+                    const CTarget& target);
     void FillPath(const CPath& path, EFillRule rule, const CPaint& paint, const CCoverageMask* pClip,
                   const CTarget& target);
     bool MakePaint(const CFillStyle& style, const CMatrix& m, const CColorTransform& cx, CPaint& paint) const;

@@ -110,6 +110,7 @@ struct CStage : script::IStageHost {
     std::unordered_map<uint32_t, CClip*> clips;  // by serial, for scripts queued on a clip
     std::unique_ptr<script::CMachine> pMachine;   // with a movie
     IDeviceFonts* pFonts = nullptr;               // for text fields laid out again
+    IJpegDecoder* pJpeg = nullptr;                // for images beside the movie that fields show
     sound::CSoundPlayer* pSound = nullptr;        // where the frames' sounds play
     std::deque<CQueued> queue;
     // Clips the timeline placed whose class constructor (Object.registerClass) is still to
