@@ -666,7 +666,7 @@ TEST(PlayerTextField, ImagesStandBesideTheText) {
                                        Set("tf", "htmlText", "\"" + std::string(c.html) + "\"") + "stop\n"));
         w.ShowFrame();
         CPlayer p;
-        p.SetFileSource([](const std::string& name, std::vector<uint8_t>& out) {
+        p.SetFileSource([](const std::string& name, size_t, std::vector<uint8_t>& out) {
             const std::vector<uint32_t> green(16, 0xFF00FF00u);
             return name == "dot.png" && EncodePng(green.data(), 4, 4, 4, out);
         });

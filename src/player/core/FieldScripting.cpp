@@ -179,8 +179,7 @@ void LoadFieldImages(CStage& stage, CEditField& field) {
         image.bResolved = true;
         std::string name;
         std::vector<uint8_t> bytes;
-        if (!stage.fileSource || !SideFileName(image.strSrc, name) || !stage.fileSource(name, bytes) ||
-            bytes.size() > MAX_SIDE_FILE_BYTES)
+        if (!stage.fileSource || !SideFileName(image.strSrc, name) || !stage.fileSource(name, MAX_SIDE_FILE_BYTES, bytes))
             continue;
         auto bitmap = std::make_shared<CBitmap>();
         static const uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};

@@ -56,7 +56,6 @@ ELoadError CPlayer::Load(const uint8_t* pData, size_t nSize, const std::string& 
     m_sound.SetLibrary(&m_movie.sounds, &m_movie.exports, strFolder);
     m_stage.pSound = &m_sound;
     m_stage.pMachine->SetTraceSink(m_trace);
-    m_stage.pJpeg = m_pJpeg;
     std::unique_ptr<CClip>& pRoot = m_stage.levels[0];
     pRoot.reset(new CClip(m_stage, m_movie.root, nullptr, 0));
     pRoot->SetLevel(0);

@@ -110,7 +110,7 @@ struct CStage : script::IStageHost {
     std::unordered_map<uint32_t, CClip*> clips;  // by serial, for scripts queued on a clip
     std::unique_ptr<script::CMachine> pMachine;   // with a movie
     IDeviceFonts* pFonts = nullptr;               // for text fields laid out again
-    IJpegDecoder* pJpeg = nullptr;                // for images beside the movie that fields show
+    IJpegDecoder* pJpeg = nullptr;                // for pictures beside the movie: loaded, or shown by fields
     sound::CSoundPlayer* pSound = nullptr;        // where the frames' sounds play
     std::deque<CQueued> queue;
     // Clips the timeline placed whose class constructor (Object.registerClass) is still to
@@ -140,7 +140,6 @@ struct CStage : script::IStageHost {
     // The movies loaded from files, by file name, while something shows them: a file loaded
     // into many clips is read and kept once.
     std::map<std::string, std::weak_ptr<const CMovie>> loadedMovies;
-    IJpegDecoder* pJpeg = nullptr;
     std::set<const CActionScript*> onceDone;
     // Clips taken off the display while scripts run are kept until the tick ends, because the
     // script that removed them may be running on one of them.
