@@ -591,3 +591,20 @@ TEST(PlayerClip, ThePointerShowsTheHandOverButtonsAndHidesOnRequest) {
     }
     EXPECT_EQ(RunInBox(T("mc.useHandCursor")), "true\n");
 }
+
+TEST(PlayerClip, InitActionsRegisterTheClassOfClipsTheirOwnFramePlaces) {
+    // The symbol's #initclip ties it to its class on the frame that also places it, as a
+    // compiled ActionScript 2 class does: the first instance is already the class's.
+    CSwfWriter w(100, 100, 10, 7);
+    CPlaceW pl = ScriptedSprite(w, "a", Trace("frame"));
+    w.ExportAssets(pl.id, "sym");
+    pl.clipActions = {OnClipEvent(0x01, TraceThis("load ")), OnClipEvent(0x40000, TraceThis("construct ")),
+                      OnClipEvent(0x200, TraceThis("initialize "))};
+    w.DoInitAction(pl.id, CActionWriter().Asm(Trace("init") + "function C() ctorEnd\n" + TraceThis("class ") +
+                                              "ctorEnd:\n" + Do("Object", "registerClass", {"\"sym\"", "@C"})));
+    w.Place(pl);
+    w.DoAction(CActionWriter().Asm(Trace("root 1") + "stop\n"));
+    w.ShowFrame();
+    CRun run(w);
+    EXPECT_EQ(run.out, "init\ninitialize a\nconstruct a\nclass a\nroot 1\nload a\nframe\n");
+}

@@ -128,6 +128,12 @@ bool RunQueue(CStage& stage, size_t& nBudget) {
     script::CMachine& m = *stage.pMachine;
     bool bRan = false;
     for (size_t n = 0; n < MAX_SCRIPTS_PER_TICK && nBudget > 0; ++n) {
+        while (!stage.inits.empty() && nBudget > 0) {
+            std::vector<CQueued> inits;
+            inits.swap(stage.inits);
+            for (const CQueued& q : inits)
+                if (CClip* pClip = FindClip(stage, q.nSerial)) m.RunFrameScript(q.pScript, *pClip, nBudget, q.nVersion);
+        }
         while (!stage.constructs.empty() && nBudget > 0) {
             std::vector<uint32_t> serials;
             serials.swap(stage.constructs);
@@ -159,6 +165,7 @@ bool RunQueue(CStage& stage, size_t& nBudget) {
         }
     }
     stage.queue.clear();
+    stage.inits.clear();
     stage.constructs.clear();
     return bRan;
 }

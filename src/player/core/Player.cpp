@@ -29,6 +29,7 @@ void CPlayer::Unload() {
     m_stage.graveyard.clear();
     m_stage.pMachine.reset();
     m_stage.queue.clear();
+    m_stage.inits.clear();
     m_stage.constructs.clear();
     m_stage.loads.clear();
     m_stage.input = CInput();

@@ -142,8 +142,12 @@ public:
     CFrameScope(const CFrameScope&) = delete;
     CFrameScope& operator=(const CFrameScope&) = delete;
     void Script(uint32_t nSerial, const CFrameCommand& cmd) {
-        // An init action runs once, the first time its frame is reached.
-        if (cmd.bOnce && !m_stage.onceDone.insert(cmd.pScript.get()).second) return;
+        // An init action runs once, the first time its frame is reached, and ahead of the
+        // frame's placements.
+        if (cmd.bOnce) {
+            if (m_stage.onceDone.insert(cmd.pScript.get()).second) m_stage.inits.push_back({nSerial, cmd.pScript, 0});
+            return;
+        }
         m_own.push_back({nSerial, cmd.pScript, 0});
     }
 

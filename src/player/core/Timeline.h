@@ -113,6 +113,9 @@ struct CStage : script::IStageHost {
     IJpegDecoder* pJpeg = nullptr;                // for pictures beside the movie: loaded, or shown by fields
     sound::CSoundPlayer* pSound = nullptr;        // where the frames' sounds play
     std::deque<CQueued> queue;
+    // The init actions of frames just reached, which run before anything else the frame
+    // queued: the classes they register are those of the clips the same frame places.
+    std::vector<CQueued> inits;
     // Clips the timeline placed whose class constructor (Object.registerClass) is still to
     // run: before any script of the tick that follows their placement.
     std::vector<uint32_t> constructs;
