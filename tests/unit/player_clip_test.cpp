@@ -250,24 +250,6 @@ TEST(PlayerClip, ClassesTiedToSymbolsAndHandlers) {
     EXPECT_EQ(run.Next(), "enter b1\n");
 }
 
-TEST(PlayerClip, InitializeAndConstructComeBeforeTheClassAndLoad) {
-    // Frame 1 ties the symbol to a class; frame 2 places it with initialize, construct and
-    // load blocks.
-    CSwfWriter w(100, 100, 10, 7);
-    CPlaceW pl = ScriptedSprite(w, "a", Trace("frame"));
-    w.ExportAssets(pl.id, "sym");
-    pl.clipActions = {OnClipEvent(0x01, TraceThis("load ")), OnClipEvent(0x40000, TraceThis("construct ")),
-                      OnClipEvent(0x200, TraceThis("initialize "))};
-    w.DoAction(CActionWriter().Asm("function C() ctorEnd\n" + TraceThis("class ") + "ctorEnd:\n" +
-                                   Do("Object", "registerClass", {"\"sym\"", "@C"})));
-    w.ShowFrame();
-    w.Place(pl);
-    w.DoAction(CActionWriter().Asm(Trace("root 2") + "stop\n"));
-    w.ShowFrame();
-    CRun run(w);
-    EXPECT_EQ(run.Next(), "initialize a\nconstruct a\nclass a\nroot 2\nload a\nframe\n");
-}
-
 TEST(PlayerClip, PointerAndKeysReachClipsAndListeners) {
     // mc (100..120, 60..70) answers as a button; the main timeline listens to Mouse and Key,
     // and mc has keyDown and keyPress "a" blocks.
@@ -592,19 +574,32 @@ TEST(PlayerClip, ThePointerShowsTheHandOverButtonsAndHidesOnRequest) {
     EXPECT_EQ(RunInBox(T("mc.useHandCursor")), "true\n");
 }
 
-TEST(PlayerClip, InitActionsRegisterTheClassOfClipsTheirOwnFramePlaces) {
-    // The symbol's #initclip ties it to its class on the frame that also places it, as a
-    // compiled ActionScript 2 class does: the first instance is already the class's.
-    CSwfWriter w(100, 100, 10, 7);
-    CPlaceW pl = ScriptedSprite(w, "a", Trace("frame"));
-    w.ExportAssets(pl.id, "sym");
-    pl.clipActions = {OnClipEvent(0x01, TraceThis("load ")), OnClipEvent(0x40000, TraceThis("construct ")),
-                      OnClipEvent(0x200, TraceThis("initialize "))};
-    w.DoInitAction(pl.id, CActionWriter().Asm(Trace("init") + "function C() ctorEnd\n" + TraceThis("class ") +
-                                              "ctorEnd:\n" + Do("Object", "registerClass", {"\"sym\"", "@C"})));
-    w.Place(pl);
-    w.DoAction(CActionWriter().Asm(Trace("root 1") + "stop\n"));
-    w.ShowFrame();
-    CRun run(w);
-    EXPECT_EQ(run.out, "init\ninitialize a\nconstruct a\nclass a\nroot 1\nload a\nframe\n");
+TEST(PlayerClip, InitializeAndConstructComeBeforeTheClassAndLoad) {
+    // A clip with initialize, construct and load blocks, of a symbol tied to a class either by
+    // a frame before it (placed on frame 2) or by the symbol's #initclip on the frame that
+    // places it, as a compiled ActionScript 2 class is: the first instance is already the
+    // class's either way.
+    for (bool bInitClip : {false, true}) {
+        CSwfWriter w(100, 100, 10, 7);
+        CPlaceW pl = ScriptedSprite(w, "a", Trace("frame"));
+        w.ExportAssets(pl.id, "sym");
+        pl.clipActions = {OnClipEvent(0x01, TraceThis("load ")), OnClipEvent(0x40000, TraceThis("construct ")),
+                          OnClipEvent(0x200, TraceThis("initialize "))};
+        const CActionWriter registration = CActionWriter().Asm(
+            Trace("register") + "function C() ctorEnd\n" + TraceThis("class ") + "ctorEnd:\n" +
+            Do("Object", "registerClass", {"\"sym\"", "@C"}));
+        if (bInitClip) {
+            w.DoInitAction(pl.id, registration);
+        } else {
+            w.DoAction(registration);
+            w.ShowFrame();
+        }
+        w.Place(pl);
+        w.DoAction(CActionWriter().Asm(Trace("root") + "stop\n"));
+        w.ShowFrame();
+        CRun run(w);
+        std::string out = run.out;
+        if (!bInitClip) out += run.Next();
+        EXPECT_EQ(out, "register\ninitialize a\nconstruct a\nclass a\nroot\nload a\nframe\n") << bInitClip;
+    }
 }
