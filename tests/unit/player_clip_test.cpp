@@ -574,6 +574,24 @@ TEST(PlayerClip, ThePointerShowsTheHandOverButtonsAndHidesOnRequest) {
     EXPECT_EQ(RunInBox(T("mc.useHandCursor")), "true\n");
 }
 
+TEST(PlayerClip, DuplicatesKeepTheOriginalsClipEventsButNotItsHandlers) {
+    // "flake" has load and enterFrame blocks and an onEnterFrame handler set by script; frame 2
+    // duplicates it, by the method and by the action.
+    CSwfWriter w(20, 20, 10, 7);
+    CPlaceW pl = ScriptedSprite(w, "flake", "");
+    pl.clipActions = {OnClipEvent(0x01, TraceThis("load ")), OnClipEvent(0x02, TraceThis("enter "))};
+    w.Place(pl);
+    w.DoAction(CActionWriter().Asm(SetFunction("flake", "onEnterFrame", TraceThis("handler "))));
+    w.ShowFrame();
+    w.DoAction(CActionWriter().Asm(Do("flake", "duplicateMovieClip", {"\"f1\"", "1"}) +
+                                   "push \"flake\", \"f2\", 2\nclonesprite\nstop\n"));
+    w.ShowFrame();
+    CRun run(w);
+    EXPECT_EQ(run.out, "load flake\n");
+    EXPECT_EQ(run.Next(), "enter flake\nhandler flake\nload f1\nload f2\n");
+    EXPECT_EQ(run.Next(), "enter f2\nenter f1\nenter flake\nhandler flake\n");
+}
+
 TEST(PlayerClip, InitializeAndConstructComeBeforeTheClassAndLoad) {
     // A clip with initialize, construct and load blocks, of a symbol tied to a class either by
     // a frame before it (placed on frame 2) or by the symbol's #initclip on the frame that

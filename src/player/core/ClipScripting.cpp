@@ -35,12 +35,16 @@ script::IClip* CClip::DuplicateClip(const std::string& newName, int32_t nDepth) 
     const CColorTransform cxform = pSelf->cxform;
     const bool bVisible = pSelf->bVisible;
     const uint16_t nCharacterId = pSelf->nCharacterId;
+    // The onClipEvent blocks come along (a snowfall's one flake falls in every copy); the
+    // handlers that scripts set on the original do not.
+    const std::shared_ptr<const CClipActions> pClipActions = pSelf->pClipActions;
     CClip& parent = *m_pParent;
     CDisplayObject* pObj = parent.AddScripted(nDepth, newName);
     if (!pObj) return nullptr;
     pObj->matrix = matrix;
     pObj->cxform = cxform;
     pObj->bVisible = bVisible;
+    pObj->pClipActions = pClipActions;
     parent.SetCharacter(*pObj, nCharacterId);
     return pObj->pClip.get();
 }
