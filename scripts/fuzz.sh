@@ -24,7 +24,9 @@ for f in build/fuzz/fuzz/*_fuzzer; do
   dict=()
   [ -f "fuzz/$name.dict" ] && dict=("-dict=fuzz/$name.dict")
   log=build/fuzz/$name.log
+  # An input that fails is kept beside the log, never in the source tree.
   if ! "$f" -runs="$runs" -max_len=65536 -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 "${dict[@]}" \
+      -artifact_prefix="build/fuzz/$name-" \
       "$corpus" "$seeds" >"$log" 2>&1; then
     tail -40 "$log" >&2
     echo "fuzz: $name failed" >&2
