@@ -103,11 +103,8 @@ long PeakKiB() {
     return ru.ru_maxrss;
 }
 
-// A clock drawn by script: each frame its onEnterFrame clears the clip, draws the face (a
-// filled disc of eight curves, sixty tick marks) and turning hands, and writes the frame
-// number into a caption field made by createTextField, in an embedded font.
-std::vector<uint8_t> BuildClockMovie() {
-    CSwfWriter w(W, H, 30, 8);
+// The embedded font "Caption": "Frame 0123456789" as narrow blocks.
+void DefineCaptionFont(CSwfWriter& w) {
     CShapeBuilder square;
     square.Rect(0, -1024, 600, 0, 1);
     CSwfWriter::CFontLayoutW layout;
@@ -119,6 +116,14 @@ std::vector<uint8_t> BuildClockMovie() {
     }
     layout.ascent = 1024;
     w.DefineFont(std::vector<CShapeBuilder>(layout.codes.size(), square), 2, &layout);
+}
+
+// A clock drawn by script: each frame its onEnterFrame clears the clip, draws the face (a
+// filled disc of eight curves, sixty tick marks) and turning hands, and writes the frame
+// number into a caption field made by createTextField, in an embedded font.
+std::vector<uint8_t> BuildClockMovie() {
+    CSwfWriter w(W, H, 30, 8);
+    DefineCaptionFont(w);
     const double cx = W / 2.0, cy = H / 2.0, r = 400;
     auto num = [](double f) { return std::to_string(f); };
     // A method of the main timeline; args pushed as they stand, the last argument first.
@@ -163,6 +168,27 @@ std::vector<uint8_t> BuildClockMovie() {
     return w.Finish();
 }
 
+// A ticker: a line of text three times as wide as its field, which each frame's
+// onEnterFrame scrolls on by hscroll; the text is cut off at the field's edges.
+std::vector<uint8_t> BuildTickerMovie() {
+    CSwfWriter w(W, H, 30, 8);
+    DefineCaptionFont(w);
+    std::string text;
+    for (int i = 0; text.size() < 180; ++i) text += "Frame " + std::to_string(i * 37) + " ";
+    std::string script = "push 60, 1600, 900, 160, 1, \"ticker\", 6, \"_root\"\ngetvariable\npush \"createTextField\"\n"
+                         "callmethod\nstoreregister 2\npop\n";
+    script += "push \"f\", 2105376, 48, \"Caption\", 3, \"TextFormat\"\nnewobject\nstoreregister 3\nsetvariable\n";
+    script += "push r:3, 1, r:2, \"setNewTextFormat\"\ncallmethod\npop\npush r:2, \"embedFonts\", true\nsetmember\n";
+    script += "push r:2, \"text\", \"" + text + "\"\nsetmember\n";
+    script += "push \"_root\"\ngetvariable\npush \"onEnterFrame\"\nfunction () tick_end\n"
+              "push \"ticker\"\ngetvariable\npush \"hscroll\", \"ticker\"\ngetvariable\npush \"hscroll\"\ngetmember\n"
+              "push 7\nadd2\npush \"ticker\"\ngetvariable\npush \"maxhscroll\"\ngetmember\nmodulo\nsetmember\n"
+              "tick_end:\nsetmember\nstop\n";
+    w.DoAction(CActionWriter().Asm(script));
+    w.ShowFrame();
+    return w.Finish();
+}
+
 void Measure(const char* name, const std::vector<uint8_t>& movie, int w, int h, int frames) {
     player::CPlayer p;
     if (p.Load(movie.data(), movie.size()) != player::ELoadError::None) {
@@ -193,6 +219,7 @@ int main(int argc, char** argv) {
     Measure("demo movie, 1024x768", BuildDemoMovie(), 1024, 768, frames);
     Measure("demo movie, full HD", BuildDemoMovie(), W, H, frames);
     Measure("scripted clock, full HD", BuildClockMovie(), W, H, frames);
+    Measure("text ticker, full HD", BuildTickerMovie(), W, H, frames);
     std::printf("peak memory %.1f MiB\n", PeakKiB() / 1024.0);
     return 0;
 }
