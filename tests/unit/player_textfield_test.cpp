@@ -676,3 +676,34 @@ TEST(PlayerTextField, ImagesStandBesideTheText) {
             EXPECT_EQ(img.Color(pt.first, pt.second), color) << c.name << " at " << pt.first << "," << pt.second;
     }
 }
+
+TEST(PlayerTextField, TypingScrollsTheFieldToTheCaret) {
+    // The focused input field at (10, 10), 60 x 14, shows one line 56 pixels wide.
+    const struct {
+        const char* name;
+        std::string setup;
+        std::vector<char32_t> typed;  // '\r' for Enter
+        const char* expected;         // its hscroll and scroll after
+    } cases[] = {
+        {"past the right edge of one line", "", {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A'}, "24\n1\n"},
+        {"what fits does not scroll", "", {'A', 'A', 'A'}, "0\n1\n"},
+        {"to a new line", Set("tf", "multiline", "true"), {'A', '\r', 'A'}, "0\n2\n"},
+    };
+    for (const auto& c : cases) {
+        CSwfWriter w(100, 40, 12, 8);
+        SquareFont(w);
+        w.DoAction(CActionWriter().Asm(SquareField(10, 10, 60, 14) + Set("tf", "type", "\"input\"") + c.setup +
+                                       "push \"tf\"\ngetvariable\npush 1, \"Selection\"\ngetvariable\npush \"setFocus\"\n"
+                                       "callmethod\npop\n"));
+        w.ShowFrame();
+        w.DoAction(CActionWriter().Asm(Trace("tf.hscroll") + Trace("tf.scroll") + "stop\n"));
+        w.ShowFrame();
+        CPlayer p;
+        std::string out;
+        playertest::TraceInto(p, out);
+        playertest::Load(p, w);
+        for (char32_t ch : c.typed) p.TypeKey(ch == '\r' ? EEditKey::Enter : EEditKey::Char, ch);
+        p.Advance();
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+}

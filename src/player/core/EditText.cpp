@@ -235,6 +235,7 @@ public:
         BreakLines();
         Measure();
         AutoSize();
+        KeepInView();
         Emit();
     }
 
@@ -453,6 +454,34 @@ private:
         const float fInner = float(m_field.rcBounds.Width() - 2 * GUTTER) / TWIPS_PER_PIXEL;
         m_field.fMaxHScroll = m_field.bWordWrap ? 0 : std::max(0.0f, m_field.fTextWidth - fInner);
         m_field.fHScroll = std::max(0.0f, std::min(m_field.fHScroll, m_field.fMaxHScroll));
+    }
+
+    // The field scrolls as little as it takes to show the position being typed at: its line,
+    // and where the line does not wrap, the place on it.
+    void KeepInView() {
+        if (m_marks.nKeepInView < 0 || m_lines.empty()) return;
+        const size_t nAt = size_t(m_marks.nKeepInView);
+        size_t n = 0;
+        while (n + 1 < m_lines.size() && m_lines[n + 1].nBegin <= nAt) ++n;
+        const CLine& line = m_lines[n];
+        // Lines from the scroll position down, as many as the field shows whole.
+        const float inner = float(m_field.rcBounds.Height() - 2 * GUTTER);
+        if (n + 1 < m_field.nScroll) m_field.nScroll = uint32_t(n + 1);
+        for (;;) {
+            float h = 0;
+            for (size_t k = m_field.nScroll - 1; k <= n; ++k) h += m_lines[k].fAscent + m_lines[k].fDescent + (k < n ? m_lines[k].fLeading : 0);
+            if (h <= inner || m_field.nScroll - 1 >= n || m_field.nScroll >= m_field.nMaxScroll) break;
+            ++m_field.nScroll;
+        }
+        if (m_field.fMaxHScroll <= 0) return;
+        const CTextFormat& pf = FormatAt(line.nBegin);
+        float x = BlockLeft(pf) + (line.bFirst ? pf.fIndent * TWIPS_PER_PIXEL : 0);
+        for (size_t i = line.nBegin; i < nAt && i < line.nEnd; ++i) x += m_items[i].fAdvance;
+        const float fInner = float(m_field.rcBounds.Width() - 2 * GUTTER), fCaret = x / TWIPS_PER_PIXEL;
+        float& h = m_field.fHScroll;
+        if (fCaret < h) h = fCaret;
+        else if (fCaret > h + fInner / TWIPS_PER_PIXEL - 1) h = fCaret - fInner / TWIPS_PER_PIXEL + 1;
+        h = std::max(0.0f, std::min(h, m_field.fMaxHScroll));
     }
 
     // A field that sizes itself takes the text's height, and when it does not wrap, its

@@ -114,10 +114,12 @@ struct CEditField {
 };
 
 // What a field with the keyboard shows over its text: a caret before character nCaret when it
-// is 0 or more, and the characters [nSelBegin, nSelEnd) highlighted.
+// is 0 or more, and the characters [nSelBegin, nSelEnd) highlighted; and the position the
+// field scrolls to show, when 0 or more.
 struct CFieldMarks {
     int32_t nCaret = -1;
     size_t nSelBegin = 0, nSelEnd = 0;
+    int32_t nKeepInView = -1;
 };
 
 // The field a DefineEditText tag describes, with its initial text.

@@ -195,7 +195,7 @@ void LoadFieldImages(CStage& stage, CEditField& field) {
 
 }  // namespace
 
-void CClip::Relayout(CDisplayObject& obj) {
+void CClip::Relayout(CDisplayObject& obj, bool bShowCaret) {
     if (!m_pMovie) return;
     auto shown = std::make_shared<CText>();
     CEditField& field = FieldState(obj);
@@ -208,6 +208,7 @@ void CClip::Relayout(CDisplayObject& obj) {
         if (focus.bCaretShown) marks.nCaret = int32_t(std::min<size_t>(focus.nCaret, 0x7FFFFFFF));
         marks.nSelBegin = focus.nAnchor;
         marks.nSelEnd = focus.nCaret;
+        if (bShowCaret) marks.nKeepInView = int32_t(std::min<size_t>(focus.nCaret, 0x7FFFFFFF));
     }
     LayoutField(field, *m_pMovie, m_stage.pFonts, *shown, marks);
     // A field scrolled, or able to scroll further, tells its onScroller after the script.
@@ -263,7 +264,7 @@ bool TypeIntoFocusedField(CStage& stage, EEditKey eKey, char32_t c) {
     const std::u32string before = field.text;
     if (!EditField(field, eKey, c, stage.focus.nAnchor, stage.focus.nCaret, &stage.clipboard)) return false;
     RestartBlink(stage);
-    pClip->Relayout(*pObj);
+    pClip->Relayout(*pObj, true);
     if (field.text != before && stage.pMachine) {
         if (!field.strVariable.empty()) {
             // The variable takes the text as typed, which the field then counts as shown.
@@ -391,7 +392,7 @@ bool PointerSelecting(CStage& stage) {
     if (!pObj || !CaretAtPointer(stage, *pClip, *pObj, nAt) || nAt == stage.focus.nCaret) return false;
     stage.focus.nCaret = nAt;
     RestartBlink(stage);
-    pClip->Relayout(*pObj);
+    pClip->Relayout(*pObj, true);
     return true;
 }
 

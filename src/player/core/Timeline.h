@@ -379,7 +379,8 @@ private:
     CDisplayObject* FindField(std::string_view name, bool bCaseSensitive);
     // The field's state, made from its definition when scripts first change it.
     CEditField& FieldState(CDisplayObject& obj);
-    void Relayout(CDisplayObject& obj);
+    // bShowCaret: the field with the keyboard scrolls to show its caret.
+    void Relayout(CDisplayObject& obj, bool bShowCaret = false);
 
     CStage& m_stage;
     // The loaded movie this timeline belongs to, kept alive while any clip of it lives (in the
