@@ -1,8 +1,9 @@
 // Any bytes as a text field's HTML: the first byte sets the field's flags (bit 0 multiline,
 // bit 1 word wrap, bit 2 self-sizing, bit 3 password, bit 4 a style sheet), the second its
 // SWF version, the rest is the markup; with a style sheet, the CSS comes first, up to a NUL.
-// The field is read, laid out in a small embedded font with its caret and a selection,
-// written back as htmlText and read again without styles: the text must come back unchanged.
+// The field is read, laid out in a small embedded font with its caret, a selection and a
+// position it scrolls to show, written back as htmlText and read again without styles: the
+// text must come back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     marks.nCaret = int32_t(field.text.size() / 2);
     marks.nSelBegin = field.text.size() / 3;
     marks.nSelEnd = field.text.size();
+    marks.nKeepInView = int32_t(field.text.size() * 3 / 4);
     LayoutField(field, FontMovie(), nullptr, text, marks);
     CharIndexAt(field, 500, 300);
 
