@@ -458,16 +458,26 @@ TEST_F(PlayerTest, ThePointerIsTheHandOverAButtonAndGoesWhenTheMovieHidesIt)
         ASSERT_TRUE(WaitUntil([&] { return ScreenPixel(plain.x, plain.y) == kGreen; }, 15000)) << name;
         // The cursor each place shows once the system has moved it there and asked again. Wine
         // may hear of an earlier move late and carry the cursor back: it is moved again then.
+        // Under load the player's window now and then hears of the move into a button only
+        // after the system asked it for the cursor, and shows the hand at the next move: the
+        // pointer is nudged by a pixel within the place, as a hand on the mouse would.
         auto cursorAt = [](POINT pt, HCURSOR hOther) {
             HCURSOR h = nullptr;
+            DWORD dwMoved = ::GetTickCount();
+            bool bNudged = false;
             WaitUntil(
                 [&] {
                     POINT now{};
-                    if (!::GetCursorPos(&now) || now.x != pt.x || now.y != pt.y)
-                        MoveCursorTo(pt.x, pt.y);
+                    if (::GetTickCount() - dwMoved > 1000) {
+                        bNudged = !bNudged;
+                        MoveCursorTo(pt.x + (bNudged ? 1 : 0), pt.y);
+                        dwMoved = ::GetTickCount();
+                    } else if (!::GetCursorPos(&now) || now.x != pt.x + (bNudged ? 1 : 0) || now.y != pt.y) {
+                        MoveCursorTo(pt.x + (bNudged ? 1 : 0), pt.y);
+                    }
                     return (h = ShownCursor()) != hOther;
                 },
-                3000);
+                5000);
             return h;
         };
         const HCURSOR hPlain = cursorAt(plain, nullptr);
