@@ -91,14 +91,14 @@ uint32_t CSoundPlayer::Handle(const CLibraryView& lib, uint16_t nId) {
     auto known = m_loadedHandles.find(pDef.get());
     if (known != m_loadedHandles.end()) return known->second;
     if (m_nNextHandle >= HANDLE_END) return 0;
-    m_loaded[m_nNextHandle] = pDef;
+    m_loaded[m_nNextHandle] = {pDef, pDef.get()};
     m_loadedHandles[pDef.get()] = m_nNextHandle;
     return m_nNextHandle++;
 }
 
 void CSoundPlayer::Prune() {
     for (auto it = m_loaded.begin(); it != m_loaded.end();) {
-        if (!it->second.expired()) {
+        if (!it->second.pDef.expired()) {
             ++it;
             continue;
         }
@@ -107,11 +107,7 @@ void CSoundPlayer::Prune() {
             if (d->second) m_nDecodedBytes -= d->second->samples.size() * 2;
             m_decoded.erase(d);
         }
-        for (auto h = m_loadedHandles.begin(); h != m_loadedHandles.end(); ++h)
-            if (h->second == it->first) {
-                m_loadedHandles.erase(h);
-                break;
-            }
+        m_loadedHandles.erase(it->second.pKey);
         it = m_loaded.erase(it);
     }
 }
@@ -125,7 +121,7 @@ std::shared_ptr<const CPcm> CSoundPlayer::Decoded(uint32_t nSound) {
         auto f = m_files.find(nSound);
         auto l = m_loaded.find(nSound);
         if (f != m_files.end()) pDef = f->second.get();
-        else if (l != m_loaded.end() && (pHeld = l->second.lock())) pDef = pHeld.get();
+        else if (l != m_loaded.end() && (pHeld = l->second.pDef.lock())) pDef = pHeld.get();
         // A freed movie's sound can no longer be heard, nor is it remembered as silent.
         else if (l != m_loaded.end()) return nullptr;
     } else if (m_pLibrary) {

@@ -117,7 +117,11 @@ private:
     size_t m_nDecodedBytes = 0;
     std::map<uint32_t, std::shared_ptr<const CSoundDef>> m_files;  // loaded beside the movie
     // The sounds of loaded movies, held no longer than their movies are.
-    std::map<uint32_t, std::weak_ptr<const CSoundDef>> m_loaded;
+    struct CLoadedSound {
+        std::weak_ptr<const CSoundDef> pDef;
+        const CSoundDef* pKey;  // where it was, to forget it by once it is gone
+    };
+    std::map<uint32_t, CLoadedSound> m_loaded;
     std::map<const CSoundDef*, uint32_t> m_loadedHandles;
     uint32_t m_nNextHandle;
     std::map<std::string, uint32_t> m_fileNames;
