@@ -36,6 +36,14 @@ std::vector<uint8_t> EveryFilter() {
     return list;
 }
 
+// s = new Sound(target), attached to the export "tone" and started: target is the code that
+// pushes it, start's arguments the push operands before their count.
+std::string ToneSound(const std::string& target, const std::string& startArgs) {
+    return "push \"s\"\n" + target + "push 1, \"Sound\"\nnewobject\nsetvariable\npush \"tone\", 1, \"s\"\n"
+           "getvariable\npush \"attachSound\"\ncallmethod\npop\npush " + startArgs +
+           "\"s\"\ngetvariable\npush \"start\"\ncallmethod\npop\n";
+}
+
 }  // namespace
 
 // Sound of every kind: characters in each codec started with and without sound info, one by
@@ -113,21 +121,7 @@ std::vector<uint8_t> ClipSoundMovie() {
     a.name = "a";
     a.depth = 2;
     w.Place(a);
-    w.DoAction(CActionWriter().Asm(R"(
-        stop
-        push "s", "/a/c", 1, "Sound"
-        newobject
-        setvariable
-        push "tone", 1, "s"
-        getvariable
-        push "attachSound"
-        callmethod
-        pop
-        push 0, 2, "s"
-        getvariable
-        push "start"
-        callmethod
-        pop
+    w.DoAction(CActionWriter().Asm("stop\n" + ToneSound("push \"/a/c\"\n", "0, 2, ") + R"(
         push 30, 1, "a"
         getvariable
         push 1, "Sound"
@@ -317,16 +311,20 @@ std::vector<uint8_t> LoadingMovie(const std::vector<uint8_t>& file) {
 }
 
 // What the loading movie loads: a movie of another version with a shape, an export it
-// attaches and a script that reads across levels.
+// attaches, a sound of its own that its frame starts and a Sound object of it attaches, and a
+// script that reads across levels.
 std::vector<uint8_t> LoadedPartMovie() {
     CSwfWriter w(20, 20, 30, 6);
+    const uint16_t tone = w.DefineSound({3, 1, true, false}, 400, std::vector<uint8_t>(800, 0x30));
+    w.ExportAssets(tone, "tone");
+    w.StartSound(tone);
     CShapeBuilder s;
     s.Rect(0, 0, 8 * TW, 8 * TW, s.AddFill(CFillW::SolidColor({255, 0, 128, 255})));
     CTimelineWriter dot;
     dot.Place(1, w.DefineShape(s, 1), CMatrixW());
     dot.ShowFrame();
     w.ExportAssets(w.DefineSprite(dot), "dot");
-    w.DoAction(CActionWriter().Asm(R"(
+    w.DoAction(CActionWriter().Asm(ToneSound("push \"this\"\ngetvariable\n", "0, ") + R"(
         push "dot", "d", 3, 3, "this"
         getvariable
         push "attachMovie"

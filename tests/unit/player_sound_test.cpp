@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "player_Fixtures.h"
+#include "player_Scripts.h"
 #include "player/sound/Decode.h"
 #include "player/sound/SoundPlayer.h"
 
@@ -815,5 +816,102 @@ TEST(SoundObject, ATargetsTransformReachesItsClipAndTheClipsInside) {
         EXPECT_NEAR(out[2 * 100], c.fLevel * kLevel, 1) << c.name;
     }
 }
+
+// ---- Movies loaded beside the first ----
+
+// Sound 1 of the first movie and sound 1 of a loaded one are different sounds at different
+// levels; each movie exports its own as "tone". The first movie starts its sound in frame 1
+// and loads part.swf, which arrives at the next frame (4410 samples a frame); a later frame may
+// unload it.
+constexpr int kMainLevel = 1000, kPartLevel = 3000;
+
+struct CLoadedSoundCase {
+    const char* name;
+    std::vector<std::string> frames;  // the first movie's scripts, one a frame
+    bool bPartStarts;                 // part.swf's frame starts its sound 1 (no-multiple)
+    std::string partScript;
+    std::vector<std::pair<size_t, int>> levels;  // sample: level heard
+};
+
+class LoadedMovieSounds : public ::testing::TestWithParam<CLoadedSoundCase> {};
+
+TEST_P(LoadedMovieSounds, AreTheirMoviesOwnAndStopWhenItGoes) {
+    const CLoadedSoundCase& c = GetParam();
+    const auto define = [](CSwfWriter& w, int nLevel) {
+        const uint16_t id = w.DefineSound({3, 3, true, false}, 20000, Le16(std::vector<int16_t>(20000, int16_t(nLevel))));
+        w.ExportAssets(id, "tone");
+        return id;
+    };
+    CSwfWriter part(10, 10, 10, 8);
+    const uint16_t partId = define(part, kPartLevel);
+    CSoundInfoW once;
+    once.noMultiple = true;
+    if (c.bPartStarts) part.StartSound(partId, once);
+    part.DoAction(CActionWriter().Asm(c.partScript + "stop\n"));
+    part.ShowFrame();
+    const std::vector<uint8_t> partBytes = part.Finish(true);
+
+    CSwfWriter w(10, 10, 10, 8);
+    EXPECT_EQ(define(w, kMainLevel), partId);
+    w.StartSound(partId);
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+        w.DoAction(CActionWriter().Asm(c.frames[i] + (i + 1 == c.frames.size() ? "stop\n" : "")));
+        w.ShowFrame();
+    }
+    CPlayer p;
+    p.SetFileSource([&](const std::string& name, size_t nMax, std::vector<uint8_t>& bytes) {
+        if (name != "part.swf" || partBytes.size() > nMax) return false;
+        bytes = partBytes;
+        return true;
+    });
+    playertest::Load(p, w);
+    std::vector<int16_t> out;
+    player::PlayFramesWithSound(p, 4, out);
+    for (const auto& [nSample, nLevel] : c.levels) {
+        EXPECT_EQ(out[2 * nSample], nLevel) << "at " << nSample;
+        EXPECT_EQ(out[2 * nSample + 1], nLevel) << "at " << nSample;
+    }
+}
+
+const std::string kLoadLevel = "geturl \"part.swf\" \"_level1\"\n";
+const std::string kLoadClip = playertest::Do("_root", "createEmptyMovieClip", {"\"mc\"", "1"}) + playertest::Do("mc", "loadMovie", {"\"part.swf\""});
+// In part.swf: a Sound object of its main timeline, attached to "tone" and started.
+const std::string kAttachTone = "push \"s\", \"this\"\ngetvariable\npush 1, \"Sound\"\nnewobject\nsetvariable\n" +
+                                playertest::Do("s", "attachSound", {"\"tone\""}) + playertest::Do("s", "start");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadedMovieSounds,
+    ::testing::Values(
+        CLoadedSoundCase{"ALevelsFrameSoundIsItsOwnBesideTheSameIdOfTheFirst",
+                         {kLoadLevel},
+                         true,
+                         "",
+                         {{100, kMainLevel}, {4410 + 100, kMainLevel + kPartLevel}, {3 * 4410 + 100, kMainLevel + kPartLevel}}},
+        CLoadedSoundCase{"AClipsFrameSoundIsItsOwn",
+                         {kLoadClip},
+                         true,
+                         "",
+                         {{100, kMainLevel}, {4410 + 100, kMainLevel + kPartLevel}}},
+        CLoadedSoundCase{"UnloadingALevelStopsItsSounds",
+                         {kLoadLevel, "geturl \"\" \"_level1\"\n", ""},
+                         true,
+                         kAttachTone,
+                         {{4410 + 100, kMainLevel + 2 * kPartLevel}, {3 * 4410 + 100, kMainLevel}}},
+        CLoadedSoundCase{"UnloadingAClipStopsItsSounds",
+                         {kLoadClip, playertest::Do("mc", "unloadMovie"), ""},
+                         true,
+                         "",
+                         {{4410 + 100, kMainLevel + kPartLevel}, {3 * 4410 + 100, kMainLevel}}},
+        CLoadedSoundCase{"RemovingTheClipThatShowsItStopsItsSounds",
+                         {kLoadClip, "", playertest::Do("mc", "removeMovieClip"), ""},
+                         true,
+                         "",
+                         {{4410 + 100, kMainLevel + kPartLevel}, {2 * 4410 + 100, kMainLevel}}},
+        CLoadedSoundCase{"AttachSoundFindsTheExportOfItsClipsMovie",
+                         {kLoadLevel},
+                         false,
+                         kAttachTone,
+                         {{4410 + 100, kMainLevel + kPartLevel}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -59,7 +59,7 @@ void CClip::ShowButtonState(uint32_t nState) {
     static const int8_t kTransition[3][3] = {{-1, 1, -1}, {0, -1, 2}, {-1, 3, -1}};
     const int nTransition = m_nFrame < 3 && nState < 3 ? kTransition[m_nFrame][nState] : -1;
     const CDisplayObject* pSelf = Self();
-    if (m_stage.pSound && pSelf && nTransition >= 0 && !m_pOwnMovie) m_stage.pSound->ButtonSound(pSelf->nCharacterId, nTransition, m_nSerial);
+    if (m_stage.pSound && pSelf && nTransition >= 0) m_stage.pSound->ButtonSound(pSelf->nCharacterId, nTransition, m_nSerial);
     GotoFrame(nState);
 }
 

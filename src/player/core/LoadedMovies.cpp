@@ -48,6 +48,8 @@ void CClip::ShowMovie(std::shared_ptr<const CMovie> pMovie) {
     while (!m_display.empty()) Remove(m_display.begin()->first);
     m_pDrawing.reset();
     if (m_stage.pSound && m_pDef->pStream) m_stage.pSound->StopStream(m_nSerial);
+    // The sounds started in what the clip showed go with it, its movie's own ones too.
+    if (m_stage.pSound) m_stage.pSound->StopSounds(0, m_nSerial);
     const bool bArrived = pMovie != nullptr;
     if (pMovie) {
         m_pMovie = pMovie.get();
@@ -77,6 +79,7 @@ void CClip::RemoveLevel(CStage& stage, int32_t nLevel) {
     if (nLevel == 0 || it == stage.levels.end()) return;
     std::unique_ptr<CClip> pLevel = std::move(it->second);
     stage.levels.erase(it);
+    if (stage.pSound) stage.pSound->StopSounds(0, pLevel->Serial());
     if (stage.pMachine) pLevel->QueueUnload(*pLevel);
     pLevel->Bury(*pLevel);
     stage.graveyard.push_back(std::move(pLevel));

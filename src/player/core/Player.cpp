@@ -14,6 +14,13 @@ CPlayer::CPlayer(IJpegDecoder* pJpeg, IDeviceFonts* pFonts, sound::IMp3Decoder* 
         auto it = m_stage.clips.find(nClip);
         return it != m_stage.clips.end() && it->second->Parent() ? it->second->Parent()->Serial() : 0u;
     });
+    m_sound.SetLibraryLookup([this](uint32_t nClip) {
+        // No clip is the main timeline, which may show a movie loaded into level 0.
+        auto it = nClip ? m_stage.clips.find(nClip) : m_stage.clips.end();
+        const CClip* pClip = it != m_stage.clips.end() ? it->second : nClip ? nullptr : m_stage.pRoot;
+        if (!pClip) return sound::CLibraryView();
+        return sound::CLibraryView{&pClip->Movie().sounds, &pClip->Movie().exports};
+    });
 }
 
 CPlayer::~CPlayer() { Unload(); }

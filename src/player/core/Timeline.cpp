@@ -59,6 +59,8 @@ void CClip::Discard(CDisplayObject& obj) {
     // Its unload events run later in the tick, while the clip waits in the graveyard; its
     // frame scripts still queued do not run, and scripts find it no more.
     if (m_stage.pMachine) QueueUnload(*obj.pClip);
+    // A clip that showed a loaded movie unloads it, and the movie's sounds stop.
+    if (m_stage.pSound && obj.pClip->m_pOwnMovie != m_pOwnMovie) m_stage.pSound->StopSounds(0, obj.pClip->m_nSerial);
     obj.pClip->m_pSelf = nullptr;
     Bury(*obj.pClip);
     m_stage.graveyard.push_back(std::move(obj.pClip));
@@ -178,10 +180,8 @@ void CClip::RunFrame(uint32_t nFrame, bool bScripts) {
 
 void CClip::FrameSounds(uint32_t nFrame) {
     if (!m_stage.pSound || nFrame >= m_pDef->frames.size()) return;
-    // The sound library is the first movie's: a loaded movie's sound ids would name its
-    // sounds, so its event sounds stay silent; its streams, which it carries, play.
     for (const CFrameCommand& cmd : m_pDef->frames[nFrame])
-        if (cmd.eKind == CFrameCommand::EKind::Sound && !m_pOwnMovie) m_stage.pSound->Start(*cmd.pSound, m_nSerial);
+        if (cmd.eKind == CFrameCommand::EKind::Sound) m_stage.pSound->Start(*cmd.pSound, m_nSerial);
     if (m_pDef->pStream) m_stage.pSound->StreamFrame(m_nSerial, m_pDef->pStream, nFrame);
 }
 

@@ -1,4 +1,4 @@
-// The Sound object: a sound exported from the movie (attachSound) or a file beside it
+// The Sound object: a sound exported from its clip's movie (attachSound) or a file beside it
 // (loadSound), started, stopped and mixed through the movie's sound. A Sound object made for a
 // clip sets the volume and pan of that clip's sounds; one made without sets the whole movie's.
 //
@@ -50,7 +50,7 @@ CValue AttachSound(CMachine& m, const CValue& self, std::vector<CValue>& args) {
     CObject* p = SelfObject(self);
     ISoundHost* pHost = Host(m);
     if (!p || !pHost) return CValue();
-    const uint32_t nSound = pHost->SoundByName(m.ToString(Arg(args, 0)));
+    const uint32_t nSound = pHost->SoundByName(m.ToString(Arg(args, 0)), p->nClip);
     if (nSound) Keep(p, nSound, 0);
     return CValue();
 }
@@ -86,7 +86,7 @@ CValue Stop(CMachine& m, const CValue& self, std::vector<CValue>& args) {
     // stop(name) stops that exported sound; stop() every sound of the object's clip.
     uint32_t nSound = 0;
     if (!args.empty()) {
-        nSound = pHost->SoundByName(m.ToString(args[0]));
+        nSound = pHost->SoundByName(m.ToString(args[0]), p->nClip);
         if (!nSound) return CValue();
     }
     pHost->StopSounds(nSound, p->nClip);

@@ -16,8 +16,9 @@ struct CSoundMix {
 class ISoundHost {
 public:
     virtual ~ISoundHost() = default;
-    // The sound exported under a linkage name; 0 when none.
-    virtual uint32_t SoundByName(const std::string& name) = 0;
+    // The sound exported under a linkage name by the movie of the owner's clip (0: the main
+    // timeline's); 0 when none.
+    virtual uint32_t SoundByName(const std::string& name, uint32_t nOwner) = 0;
     // A sound file beside the movie (an MP3), read whole; 0 when it cannot be had.
     virtual uint32_t LoadSoundFile(const std::string& url) = 0;
     // Starts a sound fOffsetSec into it, nLoops times; the channel, or 0 when it cannot play.

@@ -138,7 +138,7 @@ void CMixer::Stop(uint32_t nChannel) {
                      m_channels.end());
 }
 
-void CMixer::StopSound(uint16_t nSoundId) {
+void CMixer::StopSound(uint32_t nSoundId) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_channels.erase(std::remove_if(m_channels.begin(), m_channels.end(),
                                     [&](const auto& c) { return c->params.nSoundId == nSoundId; }),
@@ -163,7 +163,7 @@ bool CMixer::IsPlaying(uint32_t nChannel) const {
     return Find(nChannel) != nullptr;
 }
 
-bool CMixer::IsSoundPlaying(uint16_t nSoundId) const {
+bool CMixer::IsSoundPlaying(uint32_t nSoundId) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& c : m_channels)
         if (c->params.nSoundId == nSoundId) return true;

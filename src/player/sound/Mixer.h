@@ -48,7 +48,7 @@ struct CChannelParams {
     // The clips around the owner, innermost first: their transforms apply too, as a Sound
     // object made for a clip sets the sound of everything inside it.
     std::vector<uint32_t> outer;
-    uint16_t nSoundId = 0;   // the sound character, for sync stop and no-multiple; 0 for none
+    uint32_t nSoundId = 0;   // the sound's handle, for sync stop and no-multiple; 0 for none
     std::vector<CEnvelopePoint> envelope;
 };
 
@@ -62,11 +62,11 @@ public:
     // A channel id, never 0; 0 when there are too many channels already.
     uint32_t Play(std::unique_ptr<ISource> pSource, CChannelParams params);
     void Stop(uint32_t nChannel);
-    void StopSound(uint16_t nSoundId);
+    void StopSound(uint32_t nSoundId);
     void StopOwner(uint32_t nOwner);
     void StopAll();
     bool IsPlaying(uint32_t nChannel) const;
-    bool IsSoundPlaying(uint16_t nSoundId) const;
+    bool IsSoundPlaying(uint32_t nSoundId) const;
     // Source frames the output has taken from a channel, and output frames it has played.
     uint64_t SourcePosition(uint32_t nChannel) const;
     uint64_t OutputPosition(uint32_t nChannel) const;

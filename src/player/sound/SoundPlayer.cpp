@@ -14,7 +14,9 @@ namespace {
 // All decoded sounds of a movie together: a saver's music is minutes long, and a hostile movie
 // must not make the player decode without end.
 constexpr size_t MAX_DECODED_BYTES = 192u << 20;
-constexpr uint32_t FIRST_FILE_HANDLE = 0x10000;  // above every character id
+constexpr uint32_t FIRST_HANDLE = 0x10000;  // above every character id of the first movie
+// A Sound object keeps its handle beside a channel in one number, exact below 2^53.
+constexpr uint32_t HANDLE_END = 1u << 21;
 constexpr size_t MAX_REMEMBERED_ENDS = 256;
 
 bool IsPlainRelativeName(const std::string& s) {
@@ -49,7 +51,7 @@ uint32_t StreamFrameAt(const CStreamDef& s, size_t nFirst, uint64_t nPlayed, siz
     return s.blocks[nHint].nFrame;
 }
 
-CSoundPlayer::CSoundPlayer(IMp3Decoder* pMp3) : m_pMp3(pMp3) {}
+CSoundPlayer::CSoundPlayer(IMp3Decoder* pMp3) : m_pMp3(pMp3), m_nNextHandle(FIRST_HANDLE) {}
 
 CSoundPlayer::~CSoundPlayer() { m_mixer.StopAll(); }
 
@@ -63,19 +65,65 @@ void CSoundPlayer::SetLibrary(const CSoundLibrary* pLibrary, const std::map<std:
     m_nDecodedBytes = 0;
     m_files.clear();
     m_fileNames.clear();
+    m_loaded.clear();
+    m_loadedHandles.clear();
+    m_nNextHandle = FIRST_HANDLE;
     m_streams.clear();
     m_started.clear();
     m_endedAt.clear();
     m_mixer.SetTransform(0, CSoundTransform());
 }
 
+CLibraryView CSoundPlayer::LibraryOf(uint32_t nOwner) const {
+    CLibraryView lib = m_libraryOf ? m_libraryOf(nOwner) : CLibraryView();
+    if (!lib.pSounds || lib.pSounds == m_pLibrary) return {m_pLibrary, m_pExports};
+    return lib;
+}
+
+uint32_t CSoundPlayer::Handle(const CLibraryView& lib, uint16_t nId) {
+    if (!lib.pSounds) return 0;
+    if (lib.pSounds == m_pLibrary) return m_pLibrary->Find(nId) ? nId : 0;
+    auto it = lib.pSounds->sounds.find(nId);
+    if (it == lib.pSounds->sounds.end() || !it->second) return 0;
+    const std::shared_ptr<const CSoundDef>& pDef = it->second;
+    // A freed movie's sound may have left its address to this one: its handle is not reused.
+    Prune();
+    auto known = m_loadedHandles.find(pDef.get());
+    if (known != m_loadedHandles.end()) return known->second;
+    if (m_nNextHandle >= HANDLE_END) return 0;
+    m_loaded[m_nNextHandle] = {pDef, pDef.get()};
+    m_loadedHandles[pDef.get()] = m_nNextHandle;
+    return m_nNextHandle++;
+}
+
+void CSoundPlayer::Prune() {
+    for (auto it = m_loaded.begin(); it != m_loaded.end();) {
+        if (!it->second.pDef.expired()) {
+            ++it;
+            continue;
+        }
+        auto d = m_decoded.find(it->first);
+        if (d != m_decoded.end()) {
+            if (d->second) m_nDecodedBytes -= d->second->samples.size() * 2;
+            m_decoded.erase(d);
+        }
+        m_loadedHandles.erase(it->second.pKey);
+        it = m_loaded.erase(it);
+    }
+}
+
 std::shared_ptr<const CPcm> CSoundPlayer::Decoded(uint32_t nSound) {
     auto it = m_decoded.find(nSound);
     if (it != m_decoded.end()) return it->second;
+    std::shared_ptr<const CSoundDef> pHeld;  // a loaded movie's, kept while it decodes
     const CSoundDef* pDef = nullptr;
-    if (nSound >= FIRST_FILE_HANDLE) {
+    if (nSound >= FIRST_HANDLE) {
         auto f = m_files.find(nSound);
+        auto l = m_loaded.find(nSound);
         if (f != m_files.end()) pDef = f->second.get();
+        else if (l != m_loaded.end() && (pHeld = l->second.pDef.lock())) pDef = pHeld.get();
+        // A freed movie's sound can no longer be heard, nor is it remembered as silent.
+        else if (l != m_loaded.end()) return nullptr;
     } else if (m_pLibrary) {
         pDef = m_pLibrary->Find(uint16_t(nSound));
     }
@@ -104,7 +152,7 @@ uint32_t CSoundPlayer::Play(uint32_t nSound, const CSoundInfo& info, uint32_t nO
     std::shared_ptr<const CPcm> pPcm = Decoded(nSound);
     if (!pPcm) return 0;
     CChannelParams params = ParamsFor(nOwner);
-    params.nSoundId = nSound < FIRST_FILE_HANDLE ? uint16_t(nSound) : 0;
+    params.nSoundId = nSound;
     params.envelope = info.envelope;
     std::vector<uint32_t> outer = params.outer;
     const uint32_t nChannel =
@@ -115,21 +163,22 @@ uint32_t CSoundPlayer::Play(uint32_t nSound, const CSoundInfo& info, uint32_t nO
 }
 
 void CSoundPlayer::Start(const CStartSound& start, uint32_t nOwner) {
-    uint32_t nSound = start.nSoundId;
-    if (!start.strClass.empty()) nSound = SoundByName(start.strClass);
+    const uint32_t nSound =
+        start.strClass.empty() ? Handle(LibraryOf(nOwner), start.nSoundId) : SoundByName(start.strClass, nOwner);
     if (!nSound) return;
     if (start.info.bSyncStop) {
         StopSounds(nSound, 0);
         return;
     }
-    if (start.info.bNoMultiple && m_mixer.IsSoundPlaying(uint16_t(nSound))) return;
+    if (start.info.bNoMultiple && m_mixer.IsSoundPlaying(nSound)) return;
     Play(nSound, start.info, nOwner, 0);
 }
 
 void CSoundPlayer::ButtonSound(uint16_t nButtonId, int nTransition, uint32_t nOwner) {
-    if (!m_pLibrary || nTransition < 0 || nTransition > 3) return;
-    auto it = m_pLibrary->buttons.find(nButtonId);
-    if (it != m_pLibrary->buttons.end() && it->second.bHas[nTransition]) Start(it->second.transitions[nTransition], nOwner);
+    const CSoundLibrary* pLibrary = LibraryOf(nOwner).pSounds;
+    if (!pLibrary || nTransition < 0 || nTransition > 3) return;
+    auto it = pLibrary->buttons.find(nButtonId);
+    if (it != pLibrary->buttons.end() && it->second.bHas[nTransition]) Start(it->second.transitions[nTransition], nOwner);
 }
 
 void CSoundPlayer::StreamFrame(uint32_t nClip, const std::shared_ptr<const CStreamDef>& pStream, uint32_t nFrame) {
@@ -193,6 +242,8 @@ bool CSoundPlayer::StreamFrameNow(uint32_t nClip, uint32_t& nFrame, bool& bPlaye
 }
 
 std::vector<uint32_t> CSoundPlayer::TakeEnded() {
+    // Once a tick: what an unloaded movie decoded goes soon after it.
+    Prune();
     std::vector<uint32_t> out;
     for (const CMixer::CEnded& e : m_mixer.TakeEnded()) {
         if (!m_started.erase(e.nChannel)) continue;
@@ -203,13 +254,14 @@ std::vector<uint32_t> CSoundPlayer::TakeEnded() {
     return out;
 }
 
-uint32_t CSoundPlayer::SoundByName(const std::string& name) {
-    if (!m_pLibrary || !m_pExports) return 0;
-    auto it = m_pExports->find(name);
+uint32_t CSoundPlayer::SoundByName(const std::string& name, uint32_t nOwner) {
+    const CLibraryView lib = LibraryOf(nOwner);
+    if (!lib.pSounds || !lib.pExports) return 0;
+    auto it = lib.pExports->find(name);
     // Linkage names are matched as the language matches names: exactly first, then ignoring case.
-    for (auto at = m_pExports->begin(); it == m_pExports->end() && at != m_pExports->end(); ++at)
+    for (auto at = lib.pExports->begin(); it == lib.pExports->end() && at != lib.pExports->end(); ++at)
         if (SameName(at->first, name)) it = at;
-    return it != m_pExports->end() && m_pLibrary->Find(it->second) ? it->second : 0;
+    return it != lib.pExports->end() ? Handle(lib, it->second) : 0;
 }
 
 uint32_t CSoundPlayer::LoadSoundFile(const std::string& url) {
@@ -232,7 +284,8 @@ uint32_t CSoundPlayer::LoadSoundFile(const std::string& url) {
     if (!FindMp3Header(pDef->data.data(), pDef->data.size(), nOffset, h)) return 0;
     pDef->format.nRate = h.nRate;
     pDef->format.bStereo = h.nChannels == 2;
-    const uint32_t nHandle = FIRST_FILE_HANDLE + uint32_t(m_files.size());
+    if (m_nNextHandle >= HANDLE_END) return 0;
+    const uint32_t nHandle = m_nNextHandle++;
     m_files[nHandle] = std::move(pDef);
     m_fileNames[name] = nHandle;
     return nHandle;

@@ -24,6 +24,12 @@ namespace player::sound {
 // nHintStart (the samples before block nHint) speed up the search and are updated.
 uint32_t StreamFrameAt(const CStreamDef& s, size_t nFirst, uint64_t nPlayed, size_t& nHint, uint64_t& nHintStart);
 
+// A movie's sounds and the names it exports its symbols under, as a clip of it finds them.
+struct CLibraryView {
+    const CSoundLibrary* pSounds = nullptr;  // null: the first movie's
+    const std::map<std::string, uint16_t>* pExports = nullptr;
+};
+
 class CSoundPlayer final : public script::ISoundHost {
 public:
     explicit CSoundPlayer(IMp3Decoder* pMp3 = DefaultMp3Decoder());
@@ -37,6 +43,9 @@ public:
     // Which clip holds a clip (0: none), by serial, so that a clip's Sound object reaches the
     // sounds of the clips inside it. Without it each clip's sounds are its own only.
     void SetParentLookup(std::function<uint32_t(uint32_t)> parentOf) { m_parentOf = std::move(parentOf); }
+    // The movie a clip belongs to (0: the main timeline), by serial: its character ids and
+    // linkage names name its own sounds. Without it every clip is the first movie's.
+    void SetLibraryLookup(std::function<CLibraryView(uint32_t)> libraryOf) { m_libraryOf = std::move(libraryOf); }
     CMixer& Mixer() { return m_mixer; }
     const CMixer& Mixer() const { return m_mixer; }
     // Output frames that the platform has taken from the mixer but not yet played.
@@ -60,7 +69,7 @@ public:
     std::vector<uint32_t> TakeEnded();
 
     // script::ISoundHost
-    uint32_t SoundByName(const std::string& name) override;
+    uint32_t SoundByName(const std::string& name, uint32_t nOwner) override;
     uint32_t LoadSoundFile(const std::string& url) override;
     uint32_t StartSound(uint32_t nSound, double fOffsetSec, uint32_t nLoops, uint32_t nOwner) override;
     void StopSounds(uint32_t nSound, uint32_t nOwner) override;
@@ -85,6 +94,12 @@ private:
         std::vector<uint32_t> outer;  // the clips around the owner, innermost first
     };
 
+    CLibraryView LibraryOf(uint32_t nOwner) const;
+    // The handle of a movie's sound character: its id in the first movie, and one given on
+    // first use otherwise; 0 when it has none.
+    uint32_t Handle(const CLibraryView& lib, uint16_t nId);
+    // Forgets the sounds of movies that have been freed, and what they decoded to.
+    void Prune();
     std::shared_ptr<const CPcm> Decoded(uint32_t nSound);
     // The owner's params: the clips around it, and none for the movie's own sounds.
     CChannelParams ParamsFor(uint32_t nOwner) const;
@@ -92,6 +107,7 @@ private:
 
     IMp3Decoder* m_pMp3;
     std::function<uint32_t(uint32_t)> m_parentOf;
+    std::function<CLibraryView(uint32_t)> m_libraryOf;
     const CSoundLibrary* m_pLibrary = nullptr;
     const std::map<std::string, uint16_t>* m_pExports = nullptr;
     std::string m_strBase;
@@ -100,6 +116,14 @@ private:
     std::map<uint32_t, std::shared_ptr<const CPcm>> m_decoded;  // empty: cannot play
     size_t m_nDecodedBytes = 0;
     std::map<uint32_t, std::shared_ptr<const CSoundDef>> m_files;  // loaded beside the movie
+    // The sounds of loaded movies, held no longer than their movies are.
+    struct CLoadedSound {
+        std::weak_ptr<const CSoundDef> pDef;
+        const CSoundDef* pKey;  // where it was, to forget it by once it is gone
+    };
+    std::map<uint32_t, CLoadedSound> m_loaded;
+    std::map<const CSoundDef*, uint32_t> m_loadedHandles;
+    uint32_t m_nNextHandle;
     std::map<std::string, uint32_t> m_fileNames;
     std::map<uint32_t, CStream> m_streams;
     std::map<uint32_t, CStarted> m_started;    // channel: what started it
