@@ -61,6 +61,8 @@ public:
     int GetStageHeight() const;
     CColor GetBackground() const { return m_movie.background; }
     const CMovie& Movie() const { return m_movie; }
+    // What the movies hold now, of MAX_MOVIE_MEMORY.
+    const CMemoryBudget& Memory() const { return *m_stage.pMemory; }
 
     // Runs one frame of every timeline and the scripts it triggers; true when anything moved
     // to another frame (the picture may have changed).

@@ -14,6 +14,7 @@
 #include "player/core/Actions.h"
 #include "player/core/Drawing.h"
 #include "player/core/EditText.h"
+#include "player/core/MemoryBudget.h"
 #include "player/core/Movie.h"
 #include "player/script/Machine.h"
 #include "player/sound/SoundPlayer.h"
@@ -105,6 +106,8 @@ const CCharacter& EmptyClipCharacter();
 // machine, and the scripts waiting to run at the end of the tick.
 struct CStage : script::IStageHost {
     const CMovie* pMovie = nullptr;
+    // What everything the movies make is charged to (see CMemoryBudget).
+    MemoryBudgetPtr pMemory = std::make_shared<CMemoryBudget>();
     size_t nObjects = 0;
     uint32_t nNextSerial = 1;
     std::unordered_map<uint32_t, CClip*> clips;  // by serial, for scripts queued on a clip
