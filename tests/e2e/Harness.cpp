@@ -353,12 +353,6 @@ void SendCursorTo(POINT pt)
 // Visible and enabled, and so is its top-level window, which is the one in front: keys go to
 // the foreground window's thread, and a window that has only just appeared is not always
 // there yet.
-bool ReadyForKeys(HWND hWnd)
-{
-    HWND hTop = ::GetAncestor(hWnd, GA_ROOT);
-    return ::IsWindowVisible(hWnd) && ::IsWindowEnabled(hWnd) && hTop && ::IsWindowEnabled(hTop) &&
-           ::GetForegroundWindow() == hTop;
-}
 
 // The window under pt is hWnd or one inside it.
 bool PointOn(HWND hWnd, POINT pt)
@@ -368,6 +362,13 @@ bool PointOn(HWND hWnd, POINT pt)
 }
 
 }  // namespace
+
+bool ReadyForKeys(HWND hWnd)
+{
+    HWND hTop = ::GetAncestor(hWnd, GA_ROOT);
+    return ::IsWindowVisible(hWnd) && ::IsWindowEnabled(hWnd) && hTop && ::IsWindowEnabled(hTop) &&
+           ::GetForegroundWindow() == hTop;
+}
 
 bool PressKeyIn(HWND hWnd, WORD vk)
 {

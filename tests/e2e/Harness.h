@@ -69,6 +69,8 @@ void SaveScreenshot(const std::string& name, HWND hWnd = nullptr);
 // the mouse, the cursor on the point and the point on that window. Each call waits for that up
 // to INPUT_READY_TIMEOUT and, when the window never gets ready, sends nothing and returns false.
 const DWORD INPUT_READY_TIMEOUT = 10000;
+// The window, and the top-level window it is in, take keys now: visible, enabled, in front.
+bool ReadyForKeys(HWND hWnd);
 bool PressKeyIn(HWND hWnd, WORD vk);
 bool PressKeysIn(HWND hWnd, std::initializer_list<WORD> keys);  // held down in order, released in reverse
 // A click at pt (screen coordinates) on hWnd or a window inside it; the buttons' MOUSEEVENTF_ flags.

@@ -497,3 +497,66 @@ TEST_F(PlayerTest, ThePointerIsTheHandOverAButtonAndGoesWhenTheMovieHidesIt)
         EXPECT_TRUE(run.EndsOnKeys({VK_ESCAPE})) << name;
     }
 }
+
+// A movie that spends every frame calling a function as often as its scripts are let, red on
+// its first frame and blue on its second: without a bound of its own each frame would run
+// until the step budget ran out, and the key that should end the saver would wait for it.
+std::vector<uint8_t> BusyMovie()
+{
+    CSwfWriter w(64, 48, 30, 8);
+    const uint16_t red = RectSprite(w, 0, 0, 64 * 20, 48 * 20, {255, 0, 0, 255});
+    const uint16_t blue = RectSprite(w, 0, 0, 64 * 20, 48 * 20, {0, 0, 255, 255});
+    const std::string busy = R"(
+        function work(x) workEnd
+          push "y", "x"
+          getvariable
+          definelocal
+          push "y"
+          getvariable
+          return
+        workEnd:
+        loop:
+          push 1, 1, "work"
+          callfunction
+          pop
+          jump loop
+    )";
+    for (uint16_t id : {red, blue}) {
+        w.Remove(1);
+        CPlaceW p;
+        p.id = id;
+        w.Place(p);
+        w.DoAction(CActionWriter().Asm(busy));
+        w.ShowFrame();
+    }
+    return w.Finish();
+}
+
+TEST_F(PlayerTest, AKeyEndsTheSaverAtOnceWhileEveryFrameOfTheMovieRunsLong)
+{
+    const std::string dir = FreshDir("player_busy");
+    const std::string scr = MakeSaver(dir, "Busy", "--scale-mode 2 --loop 1 --key-mode 0 --mouse-ends-saver 1",
+                                      BusyMovie());
+    PlayerRun run;
+    ASSERT_TRUE(run.Start(scr));
+    ASSERT_TRUE(WaitUntil([] { return CentrePixel() == kRed; }, 15000)) << "the movie does not show";
+    // The frames go on, each as long as the saver lets it run.
+    ULONGLONG changes[3] = {};
+    for (ULONGLONG& at : changes) {
+        const COLORREF now = CentrePixel();
+        ASSERT_TRUE(WaitUntil([&] { return CentrePixel() != now; }, 15000)) << "the movie's frames do not move on";
+        at = ::GetTickCount64();
+    }
+    std::printf("[ busy movie ] a frame every %llu ms\n", (changes[2] - changes[0]) / 2);
+    ASSERT_TRUE(WaitUntil([&] { return ReadyForKeys(run.hWnd); }, 10000));
+    const ULONGLONG pressed = ::GetTickCount64();
+    ASSERT_TRUE(PressKeyIn(run.hWnd, 'Q'));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(run.hWnd) || !::IsWindowVisible(run.hWnd); }, 10000));
+    const ULONGLONG latency = ::GetTickCount64() - pressed;
+    std::printf("[ busy movie ] the saver's window went %llu ms after the key\n", latency);
+    // A frame may take a second of script before its time runs out; waiting input cuts it
+    // short after a tenth. Twice that and Wine's own delivery of the key still leave room.
+    EXPECT_LT(latency, 500u);
+    DWORD code = 1;
+    EXPECT_TRUE(run.process.WaitExit(10000, &code) && code == 0);
+}

@@ -52,6 +52,7 @@ void CPlayer::Unload() {
 
 ELoadError CPlayer::Load(const uint8_t* pData, size_t nSize, const std::string& strFolder) {
     Unload();
+    m_work.Begin(SCRIPT_WORK_MS);
     ELoadError e = LoadMovie(pData, nSize, m_pJpeg, m_pFonts, m_movie);
     if (e != ELoadError::None) {
         m_movie = CMovie();
@@ -64,6 +65,8 @@ ELoadError CPlayer::Load(const uint8_t* pData, size_t nSize, const std::string& 
     m_sound.SetLibrary(&m_movie.sounds, &m_movie.exports, strFolder);
     m_stage.pSound = &m_sound;
     m_stage.pMachine->SetTraceSink(m_trace);
+    m_stage.pMachine->SetInterrupt([this] { return m_work.Overdue(); });
+    m_stage.pMachine->SetMemoryBudget(m_stage.pMemory);
     std::unique_ptr<CClip>& pRoot = m_stage.levels[0];
     pRoot.reset(new CClip(m_stage, m_movie.root, nullptr, 0));
     pRoot->SetLevel(0);
@@ -229,7 +232,9 @@ void CPlayer::Render(uint32_t* pPixels, int w, int h, int nStride, EScaleMode eM
     }
     // A script's Stage.scaleMode and Stage.align win over the window's.
     const script::CPlayerSettings& set = m_stage.settings;
-    m_renderer.Render(m_stage, canvas, set.nScaleMode >= 0 ? EScaleMode(set.nScaleMode) : eMode, set.nAlign);
+    m_work.Begin(DRAW_WORK_MS);
+    m_renderer.Render(m_stage, canvas, set.nScaleMode >= 0 ? EScaleMode(set.nScaleMode) : eMode, set.nAlign,
+                      m_work.IsSet() ? &m_work : nullptr);
 }
 
 void PlayFramesWithSound(CPlayer& player, uint32_t nFrames, std::vector<int16_t>& audio) {

@@ -22,6 +22,7 @@
 #include "player/core/Renderer.h"
 #include "player/core/SwfFile.h"
 #include "player/core/Timeline.h"
+#include "player/core/WorkClock.h"
 #include "player/sound/SoundPlayer.h"
 
 namespace player {
@@ -106,13 +107,27 @@ public:
     // character (eKey Char, with c) or an editing key. True when what the stage shows changed.
     bool TypeKey(EEditKey eKey, char32_t c = 0);
 
+    // The shell's monotonic clock and its question whether input waits for the window: from
+    // then on the work of each call (a frame's or an input event's scripts, a frame's
+    // drawing) ends early when it runs past its bound (see CWorkClock). Without it the work
+    // is bounded by its budgets alone and runs the same on every machine.
+    void SetWorkClock(CWorkClock::NowFn now, CWorkClock::InputFn inputWaiting) {
+        m_work.Set(std::move(now), std::move(inputWaiting));
+    }
+    // Starts the time of a piece of work that spans several calls (the frames one timer tick
+    // runs), and whether it has ended early; frames after that wait for the next tick.
+    void BeginWork(uint32_t nBoundMs = SCRIPT_WORK_MS) { m_work.Begin(nBoundMs); }
+    bool WorkOverdue() { return m_work.Overdue(); }
+
     // Where the text of the movie's trace actions goes, a line each; by default nowhere, as
     // in the saver. Applies to the movie loaded and those loaded after.
     void SetTraceSink(std::function<void(const std::string&)> sink);
 
     // Draws the stage into w x h pixels (0xAARRGGBB premultiplied; BGRA bytes in memory), with
     // nStride pixels per row. Without a movie the buffer is cleared to opaque black.
+    // A frame whose drawing takes too long shows what was drawn until then (see CRenderer).
     void Render(uint32_t* pPixels, int w, int h, int nStride, EScaleMode eMode);
+    bool LastFrameCut() const { return m_renderer.LastFrameCut(); }
 
 private:
     void Unload();
@@ -124,6 +139,7 @@ private:
     CRenderer m_renderer;
     sound::CSoundPlayer m_sound;
     std::function<void(const std::string&)> m_trace;
+    CWorkClock m_work;
 };
 
 // Runs nFrames frames (frame 1 is the one on the stage) as the saver does, without a clock:

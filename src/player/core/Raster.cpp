@@ -83,6 +83,8 @@ void CPath::AddCircle(float cx, float cy, float r) {
     Close();
 }
 
+static constexpr uint64_t EDGE_ROW_WORK = 8;
+
 bool CRasterizer::Accumulate(const CPath& path, int w, int h) {
     const auto& pts = path.Points();
     if (pts.size() < 2 || w <= 0 || h <= 0) return false;
@@ -110,6 +112,13 @@ bool CRasterizer::Accumulate(const CPath& path, int w, int h) {
     m_rowMax.assign(size_t(m_nH), -1);
     m_nBlockWords = size_t((m_nW + 1) >> 5) / 64 + 1;
     m_blocks.assign(m_nBlockWords * size_t(m_nH), 0);
+    // An edge costs about as much per row it crosses as a few pixels cost to composite.
+    uint64_t nEdgeRows = 0;
+    for (const CPath::CContour& c : path.Contours()) {
+        for (uint32_t i = 1; i < c.nCount; ++i)
+            nEdgeRows += 1 + uint64_t(std::min(float(h), std::fabs(pts[c.nStart + i].y - pts[c.nStart + i - 1].y)));
+    }
+    m_nWork += uint64_t(m_nW) * uint64_t(m_nH) + EDGE_ROW_WORK * nEdgeRows;
     for (const CPath::CContour& c : path.Contours()) {
         for (uint32_t i = 1; i < c.nCount; ++i) {
             const CPointF& a = pts[c.nStart + i - 1];

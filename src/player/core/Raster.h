@@ -95,6 +95,13 @@ public:
     // Adds the path's coverage to the mask (saturating), limited by pClip when given.
     void FillMask(CCoverageMask& mask, const CPath& path, EFillRule rule, const CCoverageMask* pClip);
 
+    // The work the fills since the last reset took, in units of about a pixel's compositing:
+    // the boxes they covered and the rows their edges crossed. It grows with what was drawn,
+    // whatever the machine, so that a drawing budget cuts every machine's frame at one place.
+    uint64_t Work() const { return m_nWork; }
+    void ResetWork() { m_nWork = 0; }
+    void AddWork(uint64_t n) { m_nWork += n; }
+
 private:
     // Accumulates the path's signed area into m_acc over the canvas-clipped bounding box;
     // returns false when nothing of it falls inside a w x h canvas.
@@ -114,6 +121,7 @@ private:
     size_t m_nBlockWords = 1;
     std::vector<uint8_t> m_cov;        // one row
     std::vector<uint32_t> m_colors;    // one row of paint
+    uint64_t m_nWork = 0;
 };
 
 }  // namespace player

@@ -36,7 +36,11 @@ CMatrix StageMatrix(const CRect& rc, int w, int h, EScaleMode eMode, uint8_t nAl
     return m;
 }
 
-void CRenderer::Render(const CStage& stage, const CCanvas& canvas, EScaleMode eMode, uint8_t nAlign) {
+void CRenderer::Render(const CStage& stage, const CCanvas& canvas, EScaleMode eMode, uint8_t nAlign,
+                       CWorkClock* pClock) {
+    m_bCut = false;
+    m_pClock = pClock;
+    m_raster.ResetWork();
     if (canvas.nWidth <= 0 || canvas.nHeight <= 0 || !canvas.pPixels || !stage.pMovie) return;
     const CMovie& movie = *stage.pMovie;
     m_pMovie = &movie;
@@ -57,11 +61,17 @@ void CRenderer::Render(const CStage& stage, const CCanvas& canvas, EScaleMode eM
     }
 }
 
+bool CRenderer::OutOfWork() {
+    if (!m_bCut) m_bCut = m_raster.Work() > MAX_DRAW_WORK || (m_pClock && m_pClock->Overdue());
+    return m_bCut;
+}
+
 CCoverageMask* CRenderer::AcquireMask() {
     if (m_nMasksInUse >= MAX_MASKS) return nullptr;
     if (m_masks.size() <= m_nMasksInUse) m_masks.push_back(std::make_unique<CCoverageMask>());
     CCoverageMask* p = m_masks[m_nMasksInUse++].get();
     p->Reset(m_nWidth, m_nHeight);
+    m_raster.AddWork(uint64_t(m_nWidth) * uint64_t(m_nHeight) / 4);
     return p;
 }
 
@@ -82,6 +92,7 @@ void CRenderer::DrawClip(const CClip& clip, const CMatrix& m, const CColorTransf
     for (const auto& [nDepth, obj] : clip.DisplayList()) {
         while (!masks.empty() && nDepth > masks.back().nUntilDepth) masks.pop_back();
         if (!obj.bVisible || obj.bMask) continue;
+        if (OutOfWork()) break;
         const CCoverageMask* pActive = masks.empty() ? pClip : masks.back().pMask;
         if (const CClip* pMaskClip = clip.MaskOf(obj)) {
             // A script's mask: the mask clip's shapes where it stands on the stage.

@@ -6,6 +6,7 @@
 
 #include "player/core/Raster.h"
 #include "player/core/Timeline.h"
+#include "player/core/WorkClock.h"
 
 namespace player {
 
@@ -17,8 +18,13 @@ CMatrix StageMatrix(const CRect& rcStage, int w, int h, EScaleMode eMode, uint8_
 
 class CRenderer {
 public:
-    // The stage's levels, lowest first, on the first movie's stage.
-    void Render(const CStage& stage, const CCanvas& canvas, EScaleMode eMode, uint8_t nAlign = 0);
+    // The stage's levels, lowest first, on the first movie's stage. A frame whose drawing
+    // passes MAX_DRAW_WORK, or runs past pClock's bound, shows what was drawn until then: the
+    // objects from the bottom up, the rest left out.
+    void Render(const CStage& stage, const CCanvas& canvas, EScaleMode eMode, uint8_t nAlign = 0,
+                CWorkClock* pClock = nullptr);
+    // Whether the last frame was cut short so.
+    bool LastFrameCut() const { return m_bCut; }
 
 private:
     // Where drawing goes: the canvas, or (while a clip object is drawn) a mask.
@@ -43,6 +49,8 @@ private:
                   const CTarget& target);
     bool MakePaint(const CFillStyle& style, const CMatrix& m, const CColorTransform& cx, CPaint& paint) const;
     CCoverageMask* AcquireMask();
+    // True once the frame has had its work; stays so for the rest of it.
+    bool OutOfWork();
 
     const CMovie* m_pMovie = nullptr;
     int m_nWidth = 0, m_nHeight = 0;
@@ -52,6 +60,8 @@ private:
     std::vector<std::unique_ptr<CCoverageMask>> m_masks;
     size_t m_nMasksInUse = 0;
     CShape m_morphShape;
+    CWorkClock* m_pClock = nullptr;
+    bool m_bCut = false;
 };
 
 }  // namespace player

@@ -130,6 +130,13 @@ void CMachine::Charge(size_t n) {
     if (!m_pBudget) return;
     if (*m_pBudget == 0) throw CAbort();
     *m_pBudget -= std::min(*m_pBudget, n);
+    if (m_interrupted && (m_nUntilPoll -= std::min(m_nUntilPoll, n)) == 0) {
+        m_nUntilPoll = POLL_STEPS;
+        if (m_interrupted()) {
+            *m_pBudget = 0;
+            throw CAbort();
+        }
+    }
 }
 
 void CMachine::ChargeGoto() {
@@ -2013,6 +2020,7 @@ void CMachine::CollectAndRearm() {
     m_nCollectObjects = next(m_heap.Count(), MAX_OBJECTS);
     m_nCollectSlots = next(m_heap.Slots(), MAX_SLOTS);
     m_nCollectBytes = next(m_heap.StringBytes(), MAX_STRING_BYTES);
+    m_nCollectHeapBytes = m_heap.Bytes() + std::max<size_t>(m_heap.BudgetLeft() / 2, size_t(1) << 20);
 }
 
 size_t CMachine::Collect() {

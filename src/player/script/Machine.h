@@ -43,7 +43,16 @@ public:
 
     int Version() const { return m_nVersion; }
     CHeap& Heap() { return m_heap; }
+    // What the heap holds is charged to the movie's memory budget from now on.
+    void SetMemoryBudget(MemoryBudgetPtr pBudget) {
+        m_heap.SetBudget(std::move(pBudget));
+        CollectAndRearm();
+    }
     void SetTraceSink(std::function<void(const std::string&)> sink) { m_trace = std::move(sink); }
+    // Asked every POLL_STEPS steps while scripts run and before each script starts: true stops
+    // the running script where it stands, as a budget that ran out does, and skips the scripts
+    // asked for after it until it answers false again. The player's clock stands behind it.
+    void SetInterrupt(std::function<bool()> interrupted) { m_interrupted = std::move(interrupted); }
     void Trace(const std::string& s) { if (m_trace) m_trace(s); }
 
     // Runs a frame script with clip as this and target. Steps come from nBudget, shared by all
@@ -241,6 +250,8 @@ private:
     int m_nVersion;
     CHeap m_heap;
     std::function<void(const std::string&)> m_trace;
+    std::function<bool()> m_interrupted;
+    size_t m_nUntilPoll = POLL_STEPS;
     std::unordered_map<uint32_t, CObject*> m_clipObjects;
     std::unordered_map<uint32_t, CObject*> m_fieldObjects;  // by the field's serial
     std::unordered_map<std::string, CValue> m_classes;  // by symbol name, folded as names are
@@ -260,10 +271,12 @@ private:
     // its values and takes them off again, so that one nested in another keeps the outer's.
     std::vector<CValue> m_held;
     // The heap's size by objects, slots and string bytes at which the next collection runs.
-    size_t m_nCollectObjects = 0, m_nCollectSlots = 0, m_nCollectBytes = 0;
+    // And by what it holds in all: when it has taken half the room the memory budget had left,
+    // so that garbage never keeps a script from memory that the movie has.
+    size_t m_nCollectObjects = 0, m_nCollectSlots = 0, m_nCollectBytes = 0, m_nCollectHeapBytes = 0;
     bool HeapGrown() const {
         return m_heap.Count() >= m_nCollectObjects || m_heap.Slots() >= m_nCollectSlots ||
-               m_heap.StringBytes() >= m_nCollectBytes;
+               m_heap.StringBytes() >= m_nCollectBytes || m_heap.Bytes() >= m_nCollectHeapBytes;
     }
     void CollectAndRearm();
 };
@@ -276,7 +289,7 @@ bool SetFieldMember(CMachine& m, CObject* pField, const std::string& name, const
 
 template <typename Fn>
 void CMachine::Guarded(size_t& nBudget, Fn fn) {
-    if (nBudget == 0) return;
+    if (nBudget == 0 || (m_interrupted && m_interrupted())) return;
     // Entered while another script runs (a getter that a field's variable runs, say), the
     // outer script keeps its own budget and depth.
     size_t* const pOuterBudget = m_pBudget;

@@ -23,12 +23,31 @@ std::string CHeap::Key(std::string_view name) const {
     return k;
 }
 
+// What an object and a property or element cost beyond their strings: the records themselves
+// and the allocator's and the name index's share.
+constexpr size_t OBJECT_BYTES = sizeof(CObject) + 64;
+constexpr size_t SLOT_BYTES = sizeof(CProperty) + 48;
+
+size_t CHeap::Bytes() const {
+    return m_objects.size() * OBJECT_BYTES + m_nSlots * SLOT_BYTES + m_nStringBytes;
+}
+
+void CHeap::SetBudget(MemoryBudgetPtr pBudget) {
+    m_charge = CMemoryCharge(std::move(pBudget));
+    Recharge();
+}
+
 CObject* CHeap::New(EObject eKind, CObject* pProto) {
     if (m_objects.size() >= MAX_OBJECTS) return nullptr;
+    m_objects.push_back(nullptr);
+    if (!Recharge()) {
+        m_objects.pop_back();
+        return nullptr;
+    }
     CObject* p = new CObject;
     p->eKind = eKind;
     p->pProto = pProto;
-    m_objects.push_back(p);
+    m_objects.back() = p;
     return p;
 }
 
@@ -38,13 +57,17 @@ bool CHeap::Account(const CValue& oldValue, const CValue& newValue) {
     const size_t nOld = oldValue.s.size(), nNew = newValue.s.size();
     if (nNew > nOld && m_nStringBytes + (nNew - nOld) > MAX_STRING_BYTES) return false;
     m_nStringBytes = m_nStringBytes + nNew - nOld;
-    return true;
+    if (Recharge()) return true;
+    m_nStringBytes = m_nStringBytes + nOld - nNew;
+    return false;
 }
 
 bool CHeap::Resize(size_t nOld, size_t nNew) {
     if (nNew > nOld && m_nSlots + (nNew - nOld) > MAX_SLOTS) return false;
     m_nSlots = m_nSlots + nNew - nOld;
-    return true;
+    if (Recharge()) return true;
+    m_nSlots = m_nSlots + nOld - nNew;
+    return false;
 }
 
 bool CHeap::SetOwn(CObject* p, std::string_view name, CValue v, uint8_t nFlags) {
@@ -130,6 +153,7 @@ size_t CHeap::Collect(const std::vector<CObject*>& roots) {
         ++nFreed;
     }
     m_objects.erase(keep, m_objects.end());
+    Recharge();
     for (CObject* p : m_objects) p->m_bMarked = false;
     return nFreed;
 }

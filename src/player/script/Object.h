@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "player/core/MemoryBudget.h"
 #include "player/script/Value.h"
 
 namespace player::script {
@@ -122,11 +123,23 @@ public:
     size_t StringBytes() const { return m_nStringBytes; }
     size_t Slots() const { return m_nSlots; }
 
+    // From now on what the heap holds (its objects, properties, elements and their strings) is
+    // charged to the movie's budget, which may refuse it as the bounds above do.
+    void SetBudget(MemoryBudgetPtr pBudget);
+    // What the heap holds, as charged; and the room the budget has left (all there is without
+    // one).
+    size_t Bytes() const;
+    size_t BudgetLeft() const { return m_charge.Budget() ? m_charge.Budget()->Left() : ~size_t(0); }
+
 private:
     void Mark(std::vector<CObject*>& work, const CValue& v);
+    // Charges the heap's size after a change; false, when the budget refuses, after which the
+    // caller undoes the change.
+    bool Recharge() { return m_charge.Resize(Bytes()); }
     std::vector<CObject*> m_objects;
     size_t m_nStringBytes = 0;
     size_t m_nSlots = 0;
+    CMemoryCharge m_charge;
     bool m_bCaseSensitive;
 };
 

@@ -100,7 +100,10 @@ bool CPlayback::Tick(uint64_t nNowMs)
     // While the main timeline streams sound, its frames follow the sound; when rendering
     // falls behind, frames are run without being shown, and the sound plays on.
     const int nStream = m_player.StreamFramesDue();
-    for (uint32_t n = nStream >= 0 ? uint32_t(nStream) : nClock; n > 0 && !IsIdle(); --n)
+    // The frames of one tick share the time one frame may take: a movie that runs late drops
+    // the rest of them rather than holding the window.
+    m_player.BeginWork();
+    for (uint32_t n = nStream >= 0 ? uint32_t(nStream) : nClock; n > 0 && !IsIdle() && !m_player.WorkOverdue(); --n)
         bChanged |= m_player.Advance();
     return bChanged;
 }

@@ -52,6 +52,7 @@ public:
     bool Input(uint64_t nNowMs, Fn fn)
     {
         const bool bWasIdle = IsIdle();
+        m_player.BeginWork();
         const bool bChanged = fn(m_player);
         if (bWasIdle && !IsIdle())
             m_clock.Start(nNowMs, m_player.GetFrameRate());

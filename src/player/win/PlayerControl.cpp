@@ -44,6 +44,14 @@ uint64_t NowMs()
     return static_cast<uint64_t>(t.QuadPart) * 1000 / static_cast<uint64_t>(s_freq.QuadPart);
 }
 
+// Whether input, or a message that another thread sent or posted, waits for this thread: a
+// frame that has run long then hands the thread back, so that the key that ends the saver, or
+// the preview's parent going away, is heard at once.
+bool InputWaiting()
+{
+    return HIWORD(::GetQueueStatus(QS_INPUT | QS_SENDMESSAGE | QS_POSTMESSAGE)) != 0;
+}
+
 // The character a key types with the keys held now, for Key.getAscii; 0 for none.
 uint16_t AsciiOfKey(UINT vk, LPARAM lParam)
 {
@@ -70,7 +78,10 @@ class CPlayerControl final : public COleControl {
 public:
     CPlayerControl()
         : COleControl(FLASH_CONTROL_CLSID), m_playback(&g_jpegDecoder, &g_deviceFonts, &g_mp3Decoder),
-          m_bSoundAllowed(g_bSoundAllowed) {}
+          m_bSoundAllowed(g_bSoundAllowed)
+    {
+        m_playback.Player().SetWorkClock(&NowMs, &InputWaiting);
+    }
 
     LRESULT WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
