@@ -26,15 +26,17 @@ public:
 
     // Takes n bytes; false, taking nothing, when they would pass the limit.
     bool Charge(size_t n) {
-        if (n > m_nLimit - m_nUsed) return false;
+        if (n > Left()) return false;
         m_nUsed += n;
         return true;
     }
     void Release(size_t n) { m_nUsed -= std::min(n, m_nUsed); }
 
+    // A smaller limit than what is held refuses every charge until enough is returned.
+    void SetLimit(size_t nLimit) { m_nLimit = nLimit; }
     size_t Used() const { return m_nUsed; }
     size_t Limit() const { return m_nLimit; }
-    size_t Left() const { return m_nLimit - m_nUsed; }
+    size_t Left() const { return m_nLimit > m_nUsed ? m_nLimit - m_nUsed : 0; }
 
 private:
     size_t m_nLimit;

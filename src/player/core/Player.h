@@ -64,6 +64,8 @@ public:
     const CMovie& Movie() const { return m_movie; }
     // What the movies hold now, of MAX_MOVIE_MEMORY.
     const CMemoryBudget& Memory() const { return *m_stage.pMemory; }
+    // Another total than MAX_MOVIE_MEMORY, for a tool or a test that wants a smaller one.
+    void SetMemoryLimit(size_t nBytes) { m_stage.pMemory->SetLimit(nBytes); }
 
     // Runs one frame of every timeline and the scripts it triggers; true when anything moved
     // to another frame (the picture may have changed).

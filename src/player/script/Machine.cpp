@@ -130,6 +130,9 @@ void CMachine::Charge(size_t n) {
     if (!m_pBudget) return;
     if (*m_pBudget == 0) throw CAbort();
     *m_pBudget -= std::min(*m_pBudget, n);
+    // Memory the movie's budget refused: the script that asked for it stops, as in the
+    // reference player when memory runs out; the next script starts afresh.
+    if (m_heap.TakeRefusal()) throw CAbort();
     if (m_interrupted && (m_nUntilPoll -= std::min(m_nUntilPoll, n)) == 0) {
         m_nUntilPoll = POLL_STEPS;
         if (m_interrupted()) {

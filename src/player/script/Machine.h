@@ -290,6 +290,7 @@ bool SetFieldMember(CMachine& m, CObject* pField, const std::string& name, const
 template <typename Fn>
 void CMachine::Guarded(size_t& nBudget, Fn fn) {
     if (nBudget == 0 || (m_interrupted && m_interrupted())) return;
+    m_heap.TakeRefusal();
     // Entered while another script runs (a getter that a field's variable runs, say), the
     // outer script keeps its own budget and depth.
     size_t* const pOuterBudget = m_pBudget;

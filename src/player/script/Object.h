@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "player/core/MemoryBudget.h"
@@ -130,16 +131,19 @@ public:
     // one).
     size_t Bytes() const;
     size_t BudgetLeft() const { return m_charge.Budget() ? m_charge.Budget()->Left() : ~size_t(0); }
+    // Whether the budget refused something since the last call: the script that asked stops.
+    bool TakeRefusal() { return std::exchange(m_bRefused, false); }
 
 private:
     void Mark(std::vector<CObject*>& work, const CValue& v);
     // Charges the heap's size after a change; false, when the budget refuses, after which the
     // caller undoes the change.
-    bool Recharge() { return m_charge.Resize(Bytes()); }
+    bool Recharge() { return m_charge.Resize(Bytes()) || (m_bRefused = true, false); }
     std::vector<CObject*> m_objects;
     size_t m_nStringBytes = 0;
     size_t m_nSlots = 0;
     CMemoryCharge m_charge;
+    bool m_bRefused = false;
     bool m_bCaseSensitive;
 };
 
