@@ -11,6 +11,7 @@
 #include "movie/ControlRect.h"
 #include "movie/MissingNotice.h"
 #include "movie/MovieStartup.h"
+#include "player/win/ControlPlayback.h"
 #include "player/win/PlayerControl.h"
 #include "player/win/UrlFetch.h"
 
@@ -202,7 +203,11 @@ void CMovieWnd::CheckHostedControl()
         KillTimer(FLASH_CHECK_TIMER);
         return;
     }
-    const HostedVerdict verdict = JudgeHostedControl(m_wndFlash.LoadReport(), ::GetTickCount() - m_dwHandedOver);
+    // A location is from the network exactly where our player would fetch it over the network.
+    const MovieOrigin origin =
+        player::IsInternetLocation(SaverApp().m_strMovie) ? MovieOrigin::Network : MovieOrigin::Path;
+    const HostedVerdict verdict =
+        JudgeHostedControl(m_wndFlash.LoadReport(), ::GetTickCount() - m_dwHandedOver, origin);
     if (verdict == HostedVerdict::LookAgain)
         return;
     KillTimer(FLASH_CHECK_TIMER);
