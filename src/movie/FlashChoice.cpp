@@ -22,11 +22,12 @@ bool FlashBuildRefuses(const FileVersion& version, const CalendarDate& today)
            Key(today) >= Key(FLASH_REFUSAL_DATE);
 }
 
-HostedVerdict JudgeHostedControl(const HostedReport& report, unsigned nMsSincePuts)
+HostedVerdict JudgeHostedControl(const HostedReport& report, unsigned nMsSincePuts, MovieOrigin origin)
 {
     if (!report.bAnswered || report.nTotalFrames > 0)
         return HostedVerdict::Keep;
-    if (report.nReadyState == FLASH_READY_STATE_LOADING && nMsSincePuts < FLASH_LOADING_GRACE_MS)
+    if (report.nReadyState == FLASH_READY_STATE_LOADING && origin == MovieOrigin::Network &&
+        nMsSincePuts < FLASH_LOADING_GRACE_MS)
         return HostedVerdict::LookAgain;
     return HostedVerdict::Replace;
 }

@@ -39,9 +39,18 @@ enum class HostedVerdict {
     Replace,    // it has loaded nothing: our player takes its place
 };
 
-// The first look comes this long after the puts, and again as long as the control says it is
-// loading, until FLASH_LOADING_GRACE_MS have passed: a movie from a slow server may take that.
+// Where the control reads the movie from: a file by its path (a local or mapped drive, or a
+// share's UNC path), or a server that it fetches the movie from.
+enum class MovieOrigin {
+    Path,
+    Network,
+};
+
+// The first look comes this long after the puts. A control that says it is loading a movie from
+// the network is asked again until FLASH_LOADING_GRACE_MS have passed: a slow server may take
+// that. A movie read from a path is a file whose first bytes the start-up has just read itself;
+// a control that still has no frame of it at the first look is stuck, not waiting.
 constexpr unsigned HOSTED_CHECK_MS = 3000;
 constexpr unsigned FLASH_LOADING_GRACE_MS = 21000;
 
-HostedVerdict JudgeHostedControl(const HostedReport& report, unsigned nMsSincePuts);
+HostedVerdict JudgeHostedControl(const HostedReport& report, unsigned nMsSincePuts, MovieOrigin origin);

@@ -16,9 +16,11 @@ constexpr std::int32_t FLASH_SCALING_MODE = 2;              // the movie stretch
 // instead. One request time-out of the internet session and a second's grace: a server that
 // does not answer at all still fails by its time-out, as it always did.
 constexpr std::uint32_t URL_HEAD_DEADLINE_MS = 6000;
-// The movie window's timer that watches a hosted Flash control (FlashChoice.h); the notices'
+// The movie window's timers: the one that watches a hosted Flash control (FlashChoice.h) and
+// the one that ends the wait for a URL movie's first bytes at their deadline; the notices'
 // timers are 500 and 1000.
 constexpr unsigned FLASH_CHECK_TIMER = 2000;
+constexpr unsigned URL_HEAD_TIMER = 3000;
 
 struct ScreenPoint {
     std::int32_t x;

@@ -11,11 +11,14 @@
 #include "movie/ControlRect.h"
 #include "movie/MissingNotice.h"
 #include "movie/MovieStartup.h"
+#include "player/win/ControlPlayback.h"
 #include "player/win/PlayerControl.h"
 #include "player/win/UrlFetch.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,26 +28,6 @@ CRuntimeRandom g_noticeRandom;
 bool InPreview()
 {
     return SaverApp().m_nPreviewWidth != 0;
-}
-
-// The movie's first bytes from a URL, read on a worker thread so that the start-up waits no
-// longer than URL_HEAD_DEADLINE_MS, whatever the server and WinInet do. Any failure after the
-// session is set up (a dead, silent, refusing or slow server, an unknown host, a read that
-// fails half-way) leaves the buffer zero, and so leads to the notice. A session that cannot be
-// set up at all goes on to the caller.
-void ReadUrlHead(const std::string& strUrl, std::uint8_t (&buffer)[SWF_PROBE_BYTES])
-{
-    CUrlParts parts;
-    const BOOL bSplit = AfxParseURL(strUrl.c_str(), parts);
-    if (!ShouldFetchMovieUrl(bSplit != FALSE, parts.nScheme == INTERNET_SCHEME_FILE, parts.strObject))
-        return;
-    player::CUrlFetch fetch(INTERNET_AGENT,
-                            {strUrl, INTERNET_FLAG_TRANSFER_ASCII, SWF_PROBE_BYTES, false, URL_HEAD_DEADLINE_MS});
-    if (fetch.Wait() != player::EFetchState::Complete)
-        return;
-    const std::vector<std::uint8_t> bytes = fetch.TakeBytes();
-    if (!bytes.empty())
-        std::memcpy(buffer, bytes.data(), std::min(bytes.size(), sizeof buffer));
 }
 
 void ReadLocalHead(const std::string& strPath, std::uint8_t (&buffer)[SWF_PROBE_BYTES])
@@ -82,6 +65,8 @@ void CMovieWnd::OnPaint()
         GetClientRect(&rc);
         dc.FillSolidRect(rc, RGB(0, 0, 0));
     }
+    // Only the first paint starts the start-up. A paint while a URL movie's first bytes are
+    // awaited comes here too, and only fills the window black.
     if (m_bFirstPaint) {
         // The black screen comes before the start-up's work. Wine puts what a window has
         // painted on the screen only when its thread next waits: a wait that ends at once
@@ -100,10 +85,6 @@ void CMovieWnd::StartNotice(UINT nIDEvent)
 void CMovieWnd::StartUp()
 {
     m_bFirstPaint = FALSE;
-    std::uint8_t header[SWF_PROBE_BYTES];
-    std::memset(header, 0, sizeof header);
-    std::uint32_t nWidth = 0;
-    std::uint32_t nHeight = 0;
     CSaverApp& app = SaverApp();
 
     const std::string strDataDir = app.GetDataDirectory();
@@ -112,20 +93,80 @@ void CMovieWnd::StartUp()
         StartNotice(NOTICE_SETTINGS_MISSING);
         return;
     }
-    const MovieHeader movie = ReadMovieHeader(file);
-    app.m_strMovie = FieldText(movie.szMovie);
-    app.m_bMouseEndsSaver = movie.bMouseEndsSaver;
-    app.m_nKeyMode = movie.nKeyMode;
-    app.m_strKeys = FieldText(movie.szKeys);
+    m_movie = ReadMovieHeader(file);
+    app.m_strMovie = FieldText(m_movie.szMovie);
+    app.m_bMouseEndsSaver = m_movie.bMouseEndsSaver;
+    app.m_nKeyMode = m_movie.nKeyMode;
+    app.m_strKeys = FieldText(m_movie.szKeys);
     file.Close();
 
+    std::uint8_t header[SWF_PROBE_BYTES];
+    std::memset(header, 0, sizeof header);
     if (app.m_strMovie.empty()) {
         app.m_strMovie = strDataDir + DEFAULT_MOVIE_FILE;
         ReadLocalHead(app.m_strMovie, header);
-    } else {
-        ReadUrlHead(app.m_strMovie, header);
+    } else if (StartUrlHead(app.m_strMovie)) {
+        return;
     }
+    StartMovie(header);
+}
 
+// Waiting here for the bytes, even with a deadline, would leave every message of the window
+// unhandled meanwhile: a key pressed over the black screen would end the saver only when the
+// server had answered or the deadline had passed. The start-up therefore returns to the message
+// loop and goes on in FinishUrlHead. Any failure after the session is set up (a dead, silent,
+// refusing or slow server, an unknown host, a read that fails half-way) leaves the bytes zero,
+// and so leads to the notice; a session that cannot be set up at all throws out of the paint.
+bool CMovieWnd::StartUrlHead(const std::string& strUrl)
+{
+    CUrlParts parts;
+    const BOOL bSplit = AfxParseURL(strUrl.c_str(), parts);
+    if (!ShouldFetchMovieUrl(bSplit != FALSE, parts.nScheme == INTERNET_SCHEME_FILE, parts.strObject))
+        return false;
+    m_pHeadFetch = std::make_unique<player::CUrlFetch>(
+        INTERNET_AGENT, player::UrlFetchRequest{strUrl, INTERNET_FLAG_TRANSFER_ASCII, SWF_PROBE_BYTES, false,
+                                                URL_HEAD_DEADLINE_MS});
+    // The fetch's own message may never come in time: a WinInet call on its worker can block
+    // past every time-out (Wine does not honour them all). The timer ends the wait at the
+    // deadline whatever the worker does, and so well inside the password's grace period: the
+    // start-up never goes on under the password dialog's own message loop.
+    SetTimer(URL_HEAD_TIMER, m_pHeadFetch->RemainingMs());
+    m_pHeadFetch->NotifyWindow(m_hWnd, WM_HEAD_FETCHED);
+    return true;
+}
+
+LRESULT CMovieWnd::OnHeadFetched(UINT, WPARAM, LPARAM)
+{
+    FinishUrlHead();
+    return 0;
+}
+
+void CMovieWnd::FinishUrlHead()
+{
+    // The message and the timer both end the wait: the second of them finds nothing to do.
+    if (!m_pHeadFetch)
+        return;
+    KillTimer(URL_HEAD_TIMER);
+    std::uint8_t header[SWF_PROBE_BYTES];
+    std::memset(header, 0, sizeof header);
+    {
+        // Let go before the rest of the start-up, which may throw: a fetch still pending at the
+        // deadline is abandoned, and nothing is left that could start the rest a second time.
+        const std::unique_ptr<player::CUrlFetch> pFetch = std::move(m_pHeadFetch);
+        if (pFetch->State() == player::EFetchState::Complete) {
+            const std::vector<std::uint8_t> bytes = pFetch->TakeBytes();
+            if (!bytes.empty())
+                std::memcpy(header, bytes.data(), std::min(bytes.size(), sizeof header));
+        }
+    }
+    StartMovie(header);
+}
+
+void CMovieWnd::StartMovie(std::uint8_t (&header)[SWF_PROBE_BYTES])
+{
+    CSaverApp& app = SaverApp();
+    std::uint32_t nWidth = 0;
+    std::uint32_t nHeight = 0;
     if (ProbeSwfHeader(header, nWidth, nHeight) == 0) {
         StartNotice(NOTICE_MOVIE_MISSING);
         return;
@@ -133,8 +174,8 @@ void CMovieWnd::StartUp()
 
     RECT rcClient;
     GetClientRect(&rcClient);
-    const ControlRect cr = ComputeControlRect(rcClient.right, rcClient.bottom, movie.nSizePercent,
-                                              movie.nScaleMode, nWidth, nHeight);
+    const ControlRect cr = ComputeControlRect(rcClient.right, rcClient.bottom, m_movie.nSizePercent,
+                                              m_movie.nScaleMode, nWidth, nHeight);
     const RECT rcControl{cr.left, cr.top, cr.right, cr.bottom};
 
     // A Flash build that refuses to play today is never asked: our player stands in, exactly as
@@ -155,7 +196,6 @@ void CMovieWnd::StartUp()
         }
     }
 
-    m_bLoop = movie.bLoop;
     HandOverMovie();
     if (m_wndFlash.m_pCtrlSite && !m_wndFlash.IsOurPlayer()) {
         m_dwHandedOver = ::GetTickCount();
@@ -176,7 +216,7 @@ void CMovieWnd::HandOverMovie()
 {
     m_wndFlash.SetMovieLocation(SaverApp().m_strMovie.c_str());
     m_wndFlash.SetScalingMode(FLASH_SCALING_MODE);
-    m_wndFlash.SetLoopFlag(m_bLoop);
+    m_wndFlash.SetLoopFlag(m_movie.bLoop);
 
     if (!InPreview()) {
         // Without a control this takes the focus from every window, as the hosting focus on
@@ -192,6 +232,8 @@ void CMovieWnd::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == FLASH_CHECK_TIMER)
         CheckHostedControl();
+    else if (nIDEvent == URL_HEAD_TIMER)
+        FinishUrlHead();
     else
         ShowMissingNotice(nIDEvent);
 }
@@ -202,7 +244,11 @@ void CMovieWnd::CheckHostedControl()
         KillTimer(FLASH_CHECK_TIMER);
         return;
     }
-    const HostedVerdict verdict = JudgeHostedControl(m_wndFlash.LoadReport(), ::GetTickCount() - m_dwHandedOver);
+    // A location is from the network exactly where our player would fetch it over the network.
+    const MovieOrigin origin =
+        player::IsInternetLocation(SaverApp().m_strMovie) ? MovieOrigin::Network : MovieOrigin::Path;
+    const HostedVerdict verdict =
+        JudgeHostedControl(m_wndFlash.LoadReport(), ::GetTickCount() - m_dwHandedOver, origin);
     if (verdict == HostedVerdict::LookAgain)
         return;
     KillTimer(FLASH_CHECK_TIMER);

@@ -1,6 +1,6 @@
 // A URL movie from a server that is slow, stalls or breaks off, with no Flash control installed:
-// our player fetches the movie while the saver goes on handling input, and the start-up's first
-// bytes have a deadline of their own.
+// the start-up waits for the movie's first bytes, and our player for the whole movie, while the
+// saver goes on handling input; the first bytes have a deadline of their own.
 #include "MovieHarness.h"
 
 #include "ColourFramesMovie.h"
@@ -130,6 +130,80 @@ TEST_F(MovieNetworkTest, MovieBrokenOffHalfWayLeavesTheStageBlack)
     EXPECT_NE(~0ull, run.MsToEndOnKey('Q'));
 }
 
+// The start-up's first bytes from a server that sends its headers, then a byte every half second:
+// the 32 bytes would take 16 s, far past their deadline, so the start-up is still waiting for
+// them when the input comes, about a second into the body.
+TEST_F(MovieNetworkTest, InputEndsTheSaverAtOnceWhileTheFirstBytesAreStillComing)
+{
+    // A user sees the saver end within 200 ms. The margin is five times that, for Wine on a
+    // shared machine, and still well below the 4 to 5 s that the rest of the deadline would have
+    // held the input back.
+    const ULONGLONG kEndMarginMs = 1000;
+    enum class Input { Key, Mouse, ParentGone };
+    const struct {
+        const char* name;
+        Input input;
+    } cases[] = {
+        {"key", Input::Key},
+        {"mouse", Input::Mouse},  // 200 pixels, far past the threshold
+        {"preview", Input::ParentGone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpTestServer server(HttpTestServer::Mode::Trickle, SwfMovie(550, 400), 0, 500);
+        ASSERT_TRUE(server.Ok());
+        const std::string dir = FreshDir(std::string("net_head_input_") + c.name);
+        const std::string scr = MakeSaver(dir, "Slow", kArgs + server.Url("/a.swf"), {});
+        ASSERT_FALSE(scr.empty());
+        ASSERT_TRUE(MoveCursorTo(500, 400));
+        Process process;
+        HWND hWnd = nullptr;
+        HWND hParent = nullptr;
+        if (c.input == Input::ParentGone) {
+            // The Display control panel's preview: a small window of another process.
+            hParent = ::CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 600, 100, 152, 112,
+                                        nullptr, nullptr, nullptr, nullptr);
+            ASSERT_NE(nullptr, hParent);
+            ASSERT_TRUE(process.Start(scr, "/p " + std::to_string(reinterpret_cast<INT_PTR>(hParent))));
+            ASSERT_TRUE(WaitUntil([&] { return (hWnd = ::GetWindow(hParent, GW_CHILD)) && ::IsWindowVisible(hWnd); },
+                                  15000));
+        } else {
+            ASSERT_TRUE(process.Start(scr, "/s"));
+            ASSERT_NE(nullptr, hWnd = WaitForTopWindow(process.Pid(), 15000));
+            ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == hWnd; }, INPUT_READY_TIMEOUT));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return server.BodyBytesSent() >= 2; }, 15000));
+        // The window paints meanwhile, black, and starts no second start-up. A window that
+        // handled nothing until the deadline would not paint within the two seconds allowed.
+        ::InvalidateRect(hWnd, nullptr, TRUE);
+        EXPECT_TRUE(WaitPainted(hWnd, 2000));
+
+        const std::size_t nBytesAtInput = server.BodyBytesSent();
+        const ULONGLONG start = ::GetTickCount64();
+        switch (c.input) {
+        case Input::Key:
+            ASSERT_TRUE(PressKeyIn(hWnd, 'Q'));
+            break;
+        case Input::Mouse:
+            ASSERT_TRUE(MoveCursorTo(700, 600));
+            break;
+        case Input::ParentGone:
+            ASSERT_TRUE(::DestroyWindow(hParent));
+            break;
+        }
+        DWORD code = 1;
+        const bool bEnded = process.WaitExit(10000, &code);
+        const ULONGLONG ms = ::GetTickCount64() - start;
+        std::printf("[ %s ] saver ended %llu ms after the input, which came after %zu of %u first bytes\n", c.name,
+                    ms, nBytesAtInput, unsigned(SwfMovie(550, 400).size()));
+        ASSERT_TRUE(bEnded);
+        EXPECT_EQ(0u, code);
+        EXPECT_LT(ms, kEndMarginMs);
+        EXPECT_LT(server.BodyBytesSent(), SwfMovie(550, 400).size()) << "the first bytes were still coming";
+        EXPECT_EQ(1, server.Connections()) << "one start-up, one fetch";
+    }
+}
+
 TEST_F(MovieNetworkTest, FirstBytesTooSlowOrUnreachableShowTheNoticeWithinTheDeadline)
 {
     const struct {
@@ -144,6 +218,8 @@ TEST_F(MovieNetworkTest, FirstBytesTooSlowOrUnreachableShowTheNoticeWithinTheDea
         {"stall", HttpTestServer::Mode::StallAfterHeaders, "", 0},
         // A name that no resolver knows.
         {"unknownhost", HttpTestServer::Mode::Silent, "http://vfsaver-test.invalid/a.swf", 0},
+        // No server at all: the connection is refused.
+        {"refused", HttpTestServer::Mode::Silent, "http://127.0.0.1:1/a.swf", 0},
     };
     for (const auto& c : cases) {
         HttpTestServer server(c.mode, SwfMovie(550, 400), 0, c.gapMs);

@@ -244,6 +244,8 @@ TEST_F(MovieTest, MissingOrUnusableMovieShowsWhatWasNotFound)
     }
 }
 
+// The start-up goes on from the fetched bytes as from a file's: rectangle, control, cursor,
+// puts and focus.
 TEST_F(MovieTest, MovieFromUrlIsFetchedWithTheAgentName)
 {
     FlashDoubleRegistration reg;
@@ -253,14 +255,26 @@ TEST_F(MovieTest, MovieFromUrlIsFetchedWithTheAgentName)
     const std::string dir = FreshDir("movie_url");
     FlashLog log(dir);
     const std::string url = server.Url("/movies/a.swf");
-    const std::string scr = MakeSaver(dir, "Net", "--scale-mode 0 --size-percent 50 --url " + url, {});
+    const std::string scr =
+        MakeSaver(dir, "Net", "--scale-mode 0 --size-percent 50 --loop 0 --mouse-ends-saver 0 --url " + url, {});
+    ASSERT_TRUE(MoveCursorTo(20, 20));
     SaverRun run;
     ASSERT_TRUE(run.Start(scr));
     std::string create;
     ASSERT_TRUE(log.WaitForLine("create ", 20000, &create));
     EXPECT_EQ(0u, create.find("create rect=312,234,712,534 ")) << create;
-    ASSERT_TRUE(log.WaitForLine("put dispid=102", 5000));
-    EXPECT_EQ("put dispid=102 vt=8 value=" + url, log.Puts().front());
+    ASSERT_TRUE(log.WaitForLine("focus", 10000));
+    const std::vector<std::string> expected = {
+        "put dispid=102 vt=8 value=" + url,
+        "put dispid=120 vt=3 value=2",
+        "put dispid=106 vt=11 value=0",
+    };
+    EXPECT_EQ(expected, log.Puts());
+    EXPECT_TRUE(log.HasLine("verb -4")) << "focus through UI activation";
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN) / 2, pt.x) << "the movie keeps the mouse: the cursor goes home";
+    EXPECT_EQ(::GetSystemMetrics(SM_CYSCREEN) / 2, pt.y);
     EXPECT_EQ(std::vector<std::string>{"Kestrune Product"}, server.Agents());
     EXPECT_TRUE(run.EndsOnKey('Q'));
 }

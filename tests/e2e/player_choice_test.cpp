@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace e2e;
 
@@ -109,6 +110,51 @@ TEST_F(PlayerChoice, OurPlayerTakesThePlaceOfAFlashControlThatCannotPlay)
             EXPECT_TRUE(Has(lines, line)) << line;
         for (const char* line : c.notLogged)
             EXPECT_FALSE(Has(lines, line)) << line;
+    }
+}
+
+// A control that says it is loading and never has a frame: our player takes its place at the
+// first look when the movie is a file; a movie from a server is given the long grace.
+TEST_F(PlayerChoice, AControlStillLoadingAFileIsReplacedAtTheFirstLook)
+{
+    FlashDoubleRegistration reg;
+    ASSERT_TRUE(reg.Ok());
+    DoubleMode mode("loading");
+    HttpTestServer server(HttpTestServer::Mode::Movie, SwfMovie(400, 300));
+    ASSERT_TRUE(server.Ok());
+    const struct {
+        const char* name;
+        bool bUrl;
+    } cases[] = {
+        {"file", false},
+        {"url", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = FreshDir(std::string("choice_loading_") + c.name);
+        FlashLog log(dir);
+        SaverRun run;
+        ASSERT_TRUE(run.Start(c.bUrl ? MakeSaver(dir, "Choice", "--mouse-ends-saver 0 --url " + server.Url("/a.swf"), {})
+                                     : ChoiceSaver(dir)));
+        // The loop flag is the hand-over's last put.
+        ASSERT_TRUE(log.WaitForLine("put dispid=106", START_TIMEOUT));
+        const ULONGLONG handedOver = ::GetTickCount64();
+        if (c.bUrl) {
+            EXPECT_FALSE(WaitUntil([&] { return OurPlayerIn(run.hWnd); }, HOSTED_CHECK_MS + 3000));
+            EXPECT_FALSE(Has(log.Lines(), "close"));
+        } else {
+            // The first look comes HOSTED_CHECK_MS after the hand-over. The margin allows a busy
+            // machine four seconds more, and stays far below the FLASH_LOADING_GRACE_MS that a
+            // movie from a server is given.
+            const bool bReplaced = WaitUntil([&] { return OurPlayerIn(run.hWnd); }, HOSTED_CHECK_MS + 4000);
+            std::printf("[ %s ] our player %s %llu ms after the hand-over\n", c.name,
+                        bReplaced ? "took the control's place" : "was still not in place",
+                        ::GetTickCount64() - handedOver);
+            EXPECT_TRUE(bReplaced);
+            EXPECT_TRUE(WaitUntil([&] { return CentrePixel() == MOVIE_COLOUR; }, START_TIMEOUT));
+            EXPECT_TRUE(Has(log.Lines(), "close"));
+        }
+        EXPECT_TRUE(run.EndsOnKey());
     }
 }
 

@@ -32,25 +32,35 @@ TEST(FlashChoice, BuildsWithTheEndOfLifeBlockRefuseFromItsDateOn)
 TEST(FlashChoice, AHostedControlIsReplacedOnlyWhenItReportsNothingLoaded)
 {
     const unsigned first = HOSTED_CHECK_MS, late = FLASH_LOADING_GRACE_MS;
+    const MovieOrigin path = MovieOrigin::Path, net = MovieOrigin::Network;
     const struct {
         HostedReport report;
         unsigned ms;
+        MovieOrigin origin;
         HostedVerdict verdict;
     } cases[] = {
-        {{true, 4, 12}, first, HostedVerdict::Keep},
-        {{true, 3, 1}, first, HostedVerdict::Keep},     // still loading but already playing
-        {{true, 0, 1}, late, HostedVerdict::Keep},
-        {{false, 0, 0}, late, HostedVerdict::Keep},     // no answer: nothing to judge by
-        {{true, 4, 0}, first, HostedVerdict::Replace},  // complete, yet no frame
-        {{true, 1, 0}, first, HostedVerdict::Replace},
-        {{true, 2, -1}, first, HostedVerdict::Replace},
-        {{true, 0, 0}, first, HostedVerdict::LookAgain},
-        {{true, 0, 0}, late - 1, HostedVerdict::LookAgain},
-        {{true, 0, 0}, late, HostedVerdict::Replace},
+        {{true, 4, 12}, first, net, HostedVerdict::Keep},
+        {{true, 4, 12}, first, path, HostedVerdict::Keep},
+        {{true, 3, 1}, first, net, HostedVerdict::Keep},     // still loading but already playing
+        {{true, 0, 1}, late, net, HostedVerdict::Keep},
+        {{true, 0, 1}, first, path, HostedVerdict::Keep},
+        {{false, 0, 0}, late, net, HostedVerdict::Keep},     // no answer: nothing to judge by
+        {{false, 0, 0}, first, path, HostedVerdict::Keep},
+        {{true, 4, 0}, first, net, HostedVerdict::Replace},  // complete, yet no frame
+        {{true, 1, 0}, first, path, HostedVerdict::Replace},
+        {{true, 2, -1}, first, net, HostedVerdict::Replace},
+        // Loading from a server: given the long grace.
+        {{true, 0, 0}, first, net, HostedVerdict::LookAgain},
+        {{true, 0, 0}, late - 1, net, HostedVerdict::LookAgain},
+        {{true, 0, 0}, late, net, HostedVerdict::Replace},
+        // Loading a file: replaced at the first look, even one that the timer brings a little early.
+        {{true, 0, 0}, first, path, HostedVerdict::Replace},
+        {{true, 0, 0}, first - 20, path, HostedVerdict::Replace},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.verdict, JudgeHostedControl(c.report, c.ms))
-            << c.report.bAnswered << " " << c.report.nReadyState << " " << c.report.nTotalFrames << " at " << c.ms;
+        EXPECT_EQ(c.verdict, JudgeHostedControl(c.report, c.ms, c.origin))
+            << c.report.bAnswered << " " << c.report.nReadyState << " " << c.report.nTotalFrames << " at " << c.ms
+            << (c.origin == MovieOrigin::Path ? " from a path" : " from the network");
     }
 }
 

@@ -9,15 +9,7 @@ namespace player {
 
 // What the owner and the worker both reach; whichever lets go last frees it.
 struct CUrlFetch::CShared {
-    explicit CShared(const CFetchDeadline& deadlineIn)
-        : hEnded(::CreateEventA(nullptr, TRUE, FALSE, nullptr)), deadline(deadlineIn)
-    {
-    }
-    ~CShared()
-    {
-        if (hEnded)
-            ::CloseHandle(hEnded);
-    }
+    explicit CShared(const CFetchDeadline& deadlineIn) : deadline(deadlineIn) {}
 
     // Called once, by the worker or by a start that failed.
     void End(bool bComplete, std::vector<uint8_t> bytesIn)
@@ -27,11 +19,8 @@ struct CUrlFetch::CShared {
         bytes = std::move(bytesIn);
         if (hWndNotify)
             ::PostMessageA(hWndNotify, nNotifyMessage, 0, 0);
-        if (hEnded)
-            ::SetEvent(hEnded);
     }
 
-    const HANDLE hEnded;  // manual reset: set once the state is no longer Pending
     const CFetchDeadline deadline;
     mutable std::mutex mutex;
     EFetchState eState = EFetchState::Pending;
@@ -120,11 +109,9 @@ CUrlFetch::~CUrlFetch()
     m_pShared->hWndNotify = nullptr;
 }
 
-EFetchState CUrlFetch::Wait() const
+uint32_t CUrlFetch::RemainingMs() const
 {
-    if (m_pShared->hEnded)
-        ::WaitForSingleObject(m_pShared->hEnded, m_pShared->deadline.RemainingMs(NowMs()));
-    return State();
+    return m_pShared->deadline.RemainingMs(NowMs());
 }
 
 EFetchState CUrlFetch::State() const

@@ -1,6 +1,6 @@
 // A URL read on a worker thread, so that no wait on the network holds the thread that asked:
-// that thread waits only as long as it chooses, or is told by a posted message when the bytes
-// are in.
+// that thread is told by a posted message when the fetch has ended, and goes on handling its
+// messages meanwhile.
 #pragma once
 
 #include <windows.h>
@@ -39,10 +39,10 @@ public:
     CUrlFetch(const CUrlFetch&) = delete;
     CUrlFetch& operator=(const CUrlFetch&) = delete;
 
-    // Blocks, without dispatching messages, until the fetch has ended or its deadline has
-    // passed, whichever comes first; a fetch still pending then stays so until abandoned.
-    EFetchState Wait() const;
     EFetchState State() const;
+    // How long until the fetch's deadline; 0 once it has passed. A fetch still pending then
+    // stays so until abandoned: whoever waits for it stops waiting here.
+    uint32_t RemainingMs() const;
     // Posts message to hWnd once the fetch has ended, at once when it already has; a null
     // hWnd stops that. The message carries nothing: its handler asks State.
     void NotifyWindow(HWND hWnd, UINT message);

@@ -232,15 +232,15 @@ private:
 
     HRESULT GetProperty(DISPID dispid, VARIANT* pv) override
     {
-        const bool bNothing = EnvValue(FLASHDOUBLE_MODE_ENV) == "nothing";
+        const std::string mode = EnvValue(FLASHDOUBLE_MODE_ENV);
         switch (dispid) {
-        case -525:  // ReadyState: complete
+        case -525:  // ReadyState: complete, or loading
             pv->vt = VT_I4;
-            pv->lVal = 4;
+            pv->lVal = mode == "loading" ? 0 : 4;
             return S_OK;
         case 124:  // TotalFrames
             pv->vt = VT_I4;
-            pv->lVal = bNothing ? 0 : 12;
+            pv->lVal = mode == "nothing" || mode == "loading" ? 0 : 12;
             return S_OK;
         default:
             return DISP_E_MEMBERNOTFOUND;

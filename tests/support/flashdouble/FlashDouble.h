@@ -22,6 +22,7 @@
 // FLASHDOUBLE_MODE_ENV says what it does with a movie:
 //   (unset)     it plays: ReadyState 4, TotalFrames 12
 //   nothing     it loads nothing, as a build that refuses content: ReadyState 4, TotalFrames 0
+//   loading     it says it is loading and never has a frame: ReadyState 0, TotalFrames 0
 //   noactivate  it refuses in-place activation and makes no window
 // Two builds: flashdouble.dll states file version 32.0.0.363, the last Flash build without the
 // end-of-life block; flashdouble_eol.dll states 32.0.0.465, the last release, which has it.
