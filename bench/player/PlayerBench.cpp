@@ -211,6 +211,51 @@ void Measure(const char* name, const std::vector<uint8_t>& movie, int w, int h, 
                 frames, frames * 1000.0 / ms, ms / frames, frames * 1000.0 / cpuMs, cpuMs / frames);
 }
 
+// Movies that would hold a frame for seconds: one shape of 100,000 edges placed 4,000 times,
+// and 2,000 layers each covering the stage. Their frames are cut at the drawing budget.
+std::vector<uint8_t> BuildManyEdgesMovie() {
+    CSwfWriter w(W, H, 30);
+    CShapeBuilder s;
+    const int fill = s.AddFill(CFillW::SolidColor({200, 80, 40, 255}));
+    s.SetStyle(0, fill, 0);
+    s.MoveTo(0, 0);
+    for (int i = 0; i < 50000; ++i) {
+        s.LineTo(Tw(i * 0.02), Tw(200));
+        s.LineTo(Tw(i * 0.02 + 0.01), 0);
+    }
+    s.LineTo(0, 0);
+    const uint16_t id = w.DefineShape(s, 1);
+    for (int i = 0; i < 4000; ++i) w.Place(uint16_t(i + 1), id, CMatrixW::Translate(Tw(i % 1000), Tw(i % 800)));
+    w.ShowFrame();
+    return w.Finish();
+}
+
+std::vector<uint8_t> BuildLayersMovie() {
+    CSwfWriter w(W, H, 30);
+    CShapeBuilder s;
+    s.Rect(0, 0, Tw(W), Tw(H), s.AddFill(CFillW::SolidColor({40, 80, 200, 128})));
+    const uint16_t id = w.DefineShape(s, 1);
+    for (int i = 0; i < 2000; ++i) w.Place(uint16_t(i + 1), id, CMatrixW());
+    w.ShowFrame();
+    return w.Finish();
+}
+
+void MeasureCut(const char* name, const std::vector<uint8_t>& movie) {
+    player::CPlayer p;
+    if (p.Load(movie.data(), movie.size()) != player::ELoadError::None) {
+        std::fprintf(stderr, "%s: the movie does not load\n", name);
+        std::exit(1);
+    }
+    std::vector<uint32_t> pixels(size_t(W) * size_t(H));
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t c0 = std::clock();
+    p.Render(pixels.data(), W, H, W, player::EScaleMode::ExactFit);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double cpuMs = double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+    std::printf("%-24s %4dx%-4d one frame  wall %8.1f ms  cpu %8.1f ms%s\n", name, W, H, ms, cpuMs,
+                p.LastFrameCut() ? "  (cut at the drawing budget)" : "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,6 +265,8 @@ int main(int argc, char** argv) {
     Measure("demo movie, full HD", BuildDemoMovie(), W, H, frames);
     Measure("scripted clock, full HD", BuildClockMovie(), W, H, frames);
     Measure("text ticker, full HD", BuildTickerMovie(), W, H, frames);
+    MeasureCut("100k edges x 4000", BuildManyEdgesMovie());
+    MeasureCut("2000 full-stage layers", BuildLayersMovie());
     std::printf("peak memory %.1f MiB\n", PeakKiB() / 1024.0);
     return 0;
 }

@@ -22,9 +22,9 @@ constexpr size_t MAX_SIDE_FILE_BYTES = 1u << 20;       // a file loadVariables r
 constexpr size_t MAX_LOADED_MOVIE_BYTES = 16u << 20;   // a movie or picture loadMovie reads beside the movie
 constexpr size_t MAX_LOADED_MOVIES = 64;               // different files loaded and shown at once
 constexpr size_t MAX_GLYPHS_PER_TEXT = 65536;
-// The drawing of one frame, in the rasteriser's units (about a pixel composited each): some
-// hundred layers of a full-HD screen, a fifth of a second or so here.
-constexpr uint64_t MAX_DRAW_WORK = uint64_t(400) << 20;
+// The drawing of one frame, in the rasteriser's units (about a nanosecond each here): a
+// hundred layers of a full-HD screen, a fifth of a second.
+constexpr uint64_t MAX_DRAW_WORK = uint64_t(200) << 20;
 constexpr size_t MAX_DEVICE_GLYPHS = 4096;             // characters asked of the platform's fonts
 
 }  // namespace player
