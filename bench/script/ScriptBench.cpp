@@ -47,12 +47,13 @@ size_t CountActions(const std::string& text) {
     return n;
 }
 
-std::vector<uint8_t> BuildMovie(const CBenchCase& c) {
+// bEndless: the loop never ends by itself, and each frame runs until its step budget is spent.
+std::vector<uint8_t> BuildMovie(const CBenchCase& c, bool bEndless = false) {
     CSwfWriter w(10, 10, 30, 8);
     const std::string loop = std::string(c.setup) +
                              "\npush 0\nstoreregister 0\npop\nloop:\n" + c.body +
-                             "\npush r:0\nincrement\nstoreregister 0\npush " + std::to_string(ITERATIONS) +
-                             "\nless2\nif loop";
+                             "\npush r:0\nincrement\nstoreregister 0\npush " +
+                             (bEndless ? "true" : std::to_string(ITERATIONS)) + (bEndless ? "" : "\nless2") + "\nif loop";
     // Two frames, each with the loop, so that every advance enters a frame and runs it.
     for (int f = 0; f < 2; ++f) {
         w.DoAction(CActionWriter().Asm(loop));
@@ -79,6 +80,18 @@ int main() {
         const double iterations = double(FRAMES - 1) * ITERATIONS;
         const double actions = iterations * double(CountActions(c.body) + 6);
         std::printf("%-28s %14.0f %16.0f\n", c.name, iterations / seconds, actions / seconds);
+    }
+    // The longest a frame's scripts can run by the step budget alone (the saver's clock ends
+    // them sooner): the same loops without an end.
+    std::printf("\n%-28s %14s\n", "endless loop", "ms/frame");
+    for (const CBenchCase& c : CASES) {
+        const std::vector<uint8_t> movie = BuildMovie(c, true);
+        player::CPlayer p;
+        if (p.Load(movie.data(), movie.size()) != player::ELoadError::None) continue;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 1; i < 4; ++i) p.Advance();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%-28s %14.1f\n", c.name, ms / 3);
     }
     return 0;
 }

@@ -17,6 +17,7 @@ constexpr int MAX_CALL_DEPTH = 256;               // nested calls, as in the ref
 constexpr size_t MAX_REGISTERED_CLASSES = 1024;   // Object.registerClass symbols
 constexpr size_t MAX_STEPS_PER_TICK = 2000000;    // actions of all scripts of one frame
 constexpr size_t POLL_STEPS = 4096;               // steps between two looks at the player's clock
+constexpr size_t CALL_STEPS = 16;                 // a script function's call: its frame, activation, arguments
 constexpr size_t GOTO_STEPS = 1000;               // a goto may replay a timeline
 constexpr size_t WORK_PER_STEP = 64;              // bytes of strings, elements or properties
                                                   // made, moved or visited, for one step

@@ -950,6 +950,7 @@ CObject* CMachine::SuperOf(const CValue& self, CObject* pCallee) {
 }
 
 CValue CMachine::CallFunction(CObject* fn, const CValue& self, std::vector<CValue>& args, CObject*) {
+    Charge(CALL_STEPS);
     CDepthGuard guard(m_nDepth);
     const CFunctionCode& c = *fn->pCode;
     CVersionScope version(m_nVersion, c.nVersion);
