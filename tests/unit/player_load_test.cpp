@@ -222,3 +222,20 @@ TEST(PlayerLoad, FilesASaverDoesNotReadOrCannotShowChangeNothing) {
         EXPECT_EQ(run.asked, asked) << c.name;
     }
 }
+
+TEST(PlayerLoad, APictureTheMemoryBudgetHasNoRoomForIsNotLoaded) {
+    // A picture of a thousand pixels square holds 4 MB once decoded; with only a mebibyte
+    // left, loading it into mc changes nothing and the movie goes on. Outside mc's rectangle at
+    // (150, 90) the stage is white until the picture shows there.
+    for (bool bRoom : {true, false}) {
+        CShell shell;
+        CLoadRun run;
+        run.files["big.jpg"] = MakeJpeg(1000, 1000, 0);
+        run.Start(shell.w, {Do("mc", "loadMovie", {"\"big.jpg\""}), Trace("on")});
+        if (!bRoom) run.player.SetMemoryLimit(run.player.Memory().Used() + (size_t(1) << 20));
+        EXPECT_EQ(run.Next(), bRoom ? "load mc\ndata mc\non\n" : "on\n") << bRoom;
+        EXPECT_EQ(bRoom, Near(run.At(150, 90), RED)) << bRoom;
+        EXPECT_EQ(!bRoom, run.At(150, 90) == WHITE) << bRoom;
+        EXPECT_LE(run.player.Memory().Used(), run.player.Memory().Limit());
+    }
+}

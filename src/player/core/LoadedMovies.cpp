@@ -89,7 +89,7 @@ namespace {
 
 // A picture as a movie of one frame that shows it at its size from the origin, as the
 // reference player shows a JPEG loaded into a clip.
-std::shared_ptr<const CMovie> PictureMovie(const std::vector<uint8_t>& bytes, IJpegDecoder* pJpeg, int nVersion) {
+std::shared_ptr<CMovie> PictureMovie(const std::vector<uint8_t>& bytes, IJpegDecoder* pJpeg, int nVersion) {
     auto pBitmap = std::make_shared<CBitmap>();
     size_t nBudget = MAX_DECODED_BITMAP_BYTES;
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -101,6 +101,7 @@ std::shared_ptr<const CMovie> PictureMovie(const std::vector<uint8_t>& bytes, IJ
         return nullptr;
     if (pBitmap->nWidth <= 0 || pBitmap->nHeight <= 0) return nullptr;
     auto pMovie = std::make_shared<CMovie>();
+    pMovie->nHeldBytes = pBitmap->pixels.size() * sizeof(uint32_t);
     const float w = float(pBitmap->nWidth) * TWIPS_PER_PIXEL, h = float(pBitmap->nHeight) * TWIPS_PER_PIXEL;
     pMovie->header.nVersion = uint8_t(nVersion);
     pMovie->header.nDeclaredLength = uint32_t(bytes.size());
@@ -151,15 +152,21 @@ std::shared_ptr<const CMovie> ReadMovie(CStage& stage, const std::string& name, 
     std::shared_ptr<const CMovie> pMovie = it != stage.loadedMovies.end() ? it->second.lock() : nullptr;
     // A picture is shown only to scripts of a version that may load one.
     if (pMovie && (bSwf || nVersion >= int(pMovie->header.nVersion))) return pMovie;
-    if (nAlive >= MAX_LOADED_MOVIES) return nullptr;
+    // A file the movie's memory has no room for is not even read: a movie that holds less than
+    // its file is rare.
+    if (nAlive >= MAX_LOADED_MOVIES || bytes.size() > stage.pMemory->Left()) return nullptr;
+    std::shared_ptr<CMovie> pNew;
     if (bSwf) {
-        auto pNew = std::make_shared<CMovie>();
+        pNew = std::make_shared<CMovie>();
         if (LoadMovie(bytes.data(), bytes.size(), stage.pJpeg, stage.pFonts, *pNew) != ELoadError::None) return nullptr;
-        pMovie = std::move(pNew);
     } else {
-        pMovie = PictureMovie(bytes, stage.pJpeg, nVersion);
-        if (!pMovie) return nullptr;
+        pNew = PictureMovie(bytes, stage.pJpeg, nVersion);
+        if (!pNew) return nullptr;
     }
+    // Past the budget the load is refused, as a file that cannot be read is.
+    pNew->charge = CMemoryCharge(stage.pMemory);
+    if (!pNew->charge.Resize(pNew->nHeldBytes)) return nullptr;
+    pMovie = std::move(pNew);
     stage.loadedMovies[name] = pMovie;
     return pMovie;
 }

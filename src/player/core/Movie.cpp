@@ -63,6 +63,10 @@ public:
     CMovieLoader(CMovie& movie, IJpegDecoder* pJpeg, IDeviceFonts* pFonts)
         : m_movie(movie), m_pJpeg(pJpeg), m_fonts(pFonts, &m_nEdgeBudget) {}
     void ReadTimeline(CSwfReader& r, CTimelineDef& timeline, bool bSprite);
+    // What the movie read holds beyond its tags' data: decoded bitmaps and edges.
+    size_t DecodedBytes() const {
+        return (MAX_DECODED_BITMAP_BYTES - m_nBitmapBudget) + (MAX_EDGES_PER_MOVIE - m_nEdgeBudget) * sizeof(CSegment);
+    }
 
 private:
     void Define(uint16_t id, CCharacter c) { m_movie.dictionary.emplace(id, std::move(c)); }
@@ -483,6 +487,7 @@ ELoadError LoadMovie(const uint8_t* pData, size_t nSize, IJpegDecoder* pJpeg, ID
     CSwfReader r(file.body.data() + file.nTagsOffset, file.body.size() - file.nTagsOffset);
     CMovieLoader loader(out, pJpeg, pFonts);
     loader.ReadTimeline(r, out.root, false);
+    out.nHeldBytes = file.body.size() + loader.DecodedBytes();
     return ELoadError::None;
 }
 

@@ -12,6 +12,7 @@
 #include "player/core/Actions.h"
 #include "player/core/Bitmap.h"
 #include "player/core/Geometry.h"
+#include "player/core/MemoryBudget.h"
 #include "player/core/Shape.h"
 #include "player/core/SwfFile.h"
 #include "player/sound/SoundTags.h"
@@ -194,6 +195,10 @@ struct CMovie {
     CTimelineDef root;
     std::map<std::string, uint16_t> exports;  // the symbols scripts attach, by name
     sound::CSoundLibrary sounds;
+    // About what the movie holds once read: its tags' data, its decoded bitmaps and its edges;
+    // and that charged to the player's memory budget while the movie is kept.
+    size_t nHeldBytes = 0;
+    CMemoryCharge charge;
 
     const CCharacter* Find(uint16_t id) const {
         auto it = dictionary.find(id);

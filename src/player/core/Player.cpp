@@ -58,6 +58,10 @@ ELoadError CPlayer::Load(const uint8_t* pData, size_t nSize, const std::string& 
         m_movie = CMovie();
         return e;
     }
+    // The first movie plays whatever the budget says: its reader's own bounds keep it well
+    // inside the budget, and what it makes later is charged.
+    m_movie.charge = CMemoryCharge(m_stage.pMemory);
+    m_movie.charge.Resize(m_movie.nHeldBytes);
     m_stage.pMovie = &m_movie;
     m_stage.pMachine.reset(new script::CMachine(m_stage, m_movie.header.nVersion));
     m_stage.pFonts = m_pFonts;
