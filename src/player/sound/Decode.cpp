@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace player::sound {
 
 namespace {
 
 constexpr int ADPCM_PACKET = 4096;  // samples per channel; the first is stored whole
+// MP3 bytes handed to a decoder at a time: a decoder keeps a copy of what it is fed, and a
+// long sound fed whole would be held twice.
+constexpr size_t MP3_FEED_BYTES = 16384;
+constexpr size_t MP3_PIECE_FRAMES = 1152;  // a layer III frame's samples at most
 
 const int16_t s_adpcmSteps[89] = {
     7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50, 55, 60, 66, 73, 80, 88, 97,
@@ -38,6 +43,33 @@ struct CAdpcmChannel {
         return int16_t(nSample);
     }
 };
+
+// Reads up to nMaxFrames from s, feeding it the bytes at p (nLeft of them; both move on) a
+// piece at a time as it asks for more.
+size_t ReadFeeding(IMp3Stream& s, const uint8_t*& p, size_t& nLeft, int16_t* pOut, size_t nMaxFrames) {
+    for (;;) {
+        const size_t n = s.Read(pOut, nMaxFrames);
+        if (n || !nLeft) return n;
+        const size_t nFeed = std::min(nLeft, MP3_FEED_BYTES);
+        s.Feed(p, nFeed);
+        p += nFeed;
+        nLeft -= nFeed;
+    }
+}
+
+// Room for nFrames frames of out's channels, charged before it is taken; false, taking
+// nothing, when the budget (or the machine) has none.
+bool Reserve(CPcm& out, size_t nFrames) {
+    const size_t n = nFrames * size_t(out.nChannels);
+    if (!out.charge.Resize(n * sizeof(int16_t))) return false;
+    try {
+        out.samples.reserve(n);
+    } catch (const std::bad_alloc&) {
+        out.charge.Resize(0);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -94,48 +126,73 @@ void DecodeRaw(const uint8_t* pData, size_t nSize, const CSoundFormat& f, size_t
     }
 }
 
-bool DecodeSound(const CSoundDef& def, IMp3Decoder* pMp3, size_t nMaxFrames, CPcm& out) {
+EDecoded DecodeSound(const CSoundDef& def, IMp3Decoder* pMp3, size_t nMaxFrames, CPcm& out, MemoryBudgetPtr pBudget) {
     out = CPcm();
+    out.charge = CMemoryCharge(std::move(pBudget));
     const CSoundFormat& f = def.format;
     out.nRate = f.nRate;
     out.nChannels = f.Channels();
-    // The stated count bounds the samples: the codecs pad their last block.
-    const size_t nWant = std::min<size_t>(nMaxFrames, def.nSampleCount ? def.nSampleCount : nMaxFrames);
+    // Of the nHeld frames the bytes hold, those the sound may have.
+    auto framesOf = [&](uint64_t nHeld) {
+        uint64_t n = std::min<uint64_t>({nHeld, nMaxFrames, MAX_SOUND_BYTES / sizeof(int16_t) / size_t(out.nChannels)});
+        // The stated count bounds the samples: the codecs pad their last block.
+        if (def.nSampleCount) n = std::min<uint64_t>(n, def.nSampleCount);
+        return size_t(n);
+    };
+    const uint8_t* p = def.data.data();
+    size_t nLeft = def.data.size();
     switch (f.eCodec) {
     case ECodec::PcmNative:
-    case ECodec::PcmLittle:
-        DecodeRaw(def.data.data(), def.data.size(), f, nWant, out.samples);
+    case ECodec::PcmLittle: {
+        const size_t nFrames = framesOf(nLeft / (f.b16Bit ? 2 : 1) / size_t(out.nChannels));
+        if (!Reserve(out, nFrames)) return EDecoded::NoRoom;
+        DecodeRaw(p, nLeft, f, nFrames, out.samples);
         break;
-    case ECodec::Adpcm:
-        DecodeAdpcm(def.data.data(), def.data.size(), out.nChannels, nWant, out.samples);
+    }
+    case ECodec::Adpcm: {
+        const size_t nFrames = framesOf(AdpcmSampleCount(p, nLeft, out.nChannels));
+        if (!Reserve(out, nFrames)) return EDecoded::NoRoom;
+        DecodeAdpcm(p, nLeft, out.nChannels, nFrames, out.samples);
         break;
+    }
     case ECodec::Mp3: {
         size_t nOffset = 0;
         CMp3Header h;
-        if (!pMp3 || !FindMp3Header(def.data.data(), def.data.size(), nOffset, h)) return false;
+        if (!pMp3 || !FindMp3Header(p, nLeft, nOffset, h)) return EDecoded::Silent;
+        p += nOffset;
+        nLeft -= nOffset;
         std::unique_ptr<IMp3Stream> pStream = pMp3->Open(h);
-        if (!pStream) return false;
+        if (!pStream) return EDecoded::Silent;
         out.nRate = h.nRate;
         out.nChannels = h.nChannels;
-        pStream->Feed(def.data.data() + nOffset, def.data.size() - nOffset);
-        const size_t nSkip = size_t(std::max(def.nSeek, 0));
-        const size_t nTotal = std::min(nWant, nMaxFrames - std::min(nMaxFrames, nSkip)) + nSkip;
-        out.samples.resize(nTotal * size_t(h.nChannels));
-        size_t nGot = 0;
-        while (nGot < nTotal) {
-            const size_t n = pStream->Read(out.samples.data() + nGot * size_t(h.nChannels), nTotal - nGot);
+        // The decoder makes no more samples than the frames hold, the first nSkip of them its delay.
+        size_t nSkip = size_t(std::max(def.nSeek, 0));
+        const uint64_t nHeld = Mp3SampleCount(p, nLeft);
+        const size_t nFrames = framesOf(nHeld - std::min<uint64_t>(nHeld, nSkip));
+        if (!Reserve(out, nFrames)) return EDecoded::NoRoom;
+        const size_t nCh = size_t(h.nChannels);
+        int16_t piece[MP3_PIECE_FRAMES * 2];
+        while (out.Frames() < nFrames) {
+            const size_t n = ReadFeeding(*pStream, p, nLeft, piece, MP3_PIECE_FRAMES);
             if (!n) break;
-            nGot += n;
+            const size_t nDrop = std::min(n, nSkip);
+            nSkip -= nDrop;
+            const size_t nKeep = std::min(n - nDrop, nFrames - out.Frames());
+            out.samples.insert(out.samples.end(), piece + nDrop * nCh, piece + (nDrop + nKeep) * nCh);
         }
-        nGot = std::max(nGot, nSkip) - nSkip;
-        out.samples.erase(out.samples.begin(), out.samples.begin() + std::ptrdiff_t(nSkip * size_t(h.nChannels)));
-        out.samples.resize(nGot * size_t(h.nChannels));
         break;
     }
     default:
-        return false;
+        return EDecoded::Silent;
     }
-    return !out.samples.empty();
+    if (out.samples.empty()) {
+        out = CPcm();
+        return EDecoded::Silent;
+    }
+    // Frames that a decoder could not make leave room that no sample takes.
+    out.samples.shrink_to_fit();
+    out.charge.Resize(out.samples.capacity() * sizeof(int16_t));
+    return EDecoded::Samples;
 }
 
 CStreamDecoder::CStreamDecoder(std::shared_ptr<const CStreamDef> pStream, size_t nFirstBlock, IMp3Decoder* pMp3)
