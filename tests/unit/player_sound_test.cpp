@@ -253,6 +253,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdpcmSound,
                                            CAdpcmCase{2, true, 3000}, CAdpcmCase{4, true, 400},
                                            CAdpcmCase{5, true, 200}));
 
+// A stream's long block is decoded a piece at a time: in pieces of any size, ADPCM gives the
+// same samples as whole, across its packets.
+TEST(AdpcmSound, DecodesTheSameInPiecesOfAnySize) {
+    std::vector<int16_t> expected;
+    const std::vector<uint8_t> data = EncodeAdpcm(Sine(9000, 441, 44100, 8000, 2), 2, 3, expected);
+    std::vector<int16_t> whole;
+    snd::DecodeAdpcm(data.data(), data.size(), 2, SIZE_MAX, whole);
+    for (size_t nPiece : {1, 7, 4095, 4096, 4097, 20000}) {
+        snd::CAdpcmDecoder d(data.data(), data.size(), 2);
+        std::vector<int16_t> pieces;
+        while (d.Decode(nPiece, pieces)) {
+        }
+        EXPECT_EQ(pieces, whole) << "pieces of " << nPiece;
+    }
+}
+
+struct CLongBlockCase {
+    const char* name;
+    snd::ECodec eCodec;
+    bool b16Bit;
+};
+
+class LongStreamBlocks : public ::testing::TestWithParam<CLongBlockCase> {};
+
+// Two blocks of 10000 stereo frames each, longer than the pieces a stream decodes at a time.
+TEST_P(LongStreamBlocks, PlayEverySampleInOrder) {
+    const CLongBlockCase& c = GetParam();
+    snd::CStreamDef s;
+    s.format.eCodec = c.eCodec;
+    s.format.b16Bit = c.b16Bit;
+    s.format.bStereo = true;
+    std::vector<int16_t> expected;
+    for (uint32_t nBlock = 0; nBlock < 2; ++nBlock) {
+        const std::vector<int16_t> sine = Sine(10000, 300 + 200 * nBlock, 44100, 8000, 2);
+        std::vector<uint8_t> bytes;
+        if (c.eCodec == snd::ECodec::Adpcm) {
+            bytes = EncodeAdpcm(sine, 2, 4, expected);  // 8 bits a frame: no padding codes
+        } else if (c.b16Bit) {
+            bytes = Le16(sine);
+            expected.insert(expected.end(), sine.begin(), sine.end());
+        } else {
+            for (int16_t v : sine) {
+                bytes.push_back(uint8_t((v >> 8) + 128));
+                expected.push_back(int16_t((v >> 8) * 256));
+            }
+        }
+        player::CSwfReader r(bytes.data(), bytes.size());
+        ASSERT_TRUE(snd::ReadStreamBlock(r, nBlock, s));
+    }
+    snd::CStreamDecoder dec(std::make_shared<const snd::CStreamDef>(s), 0, nullptr);
+    std::vector<int16_t> out;
+    int16_t buf[2 * 1000];
+    for (size_t n; (n = dec.Read(buf, 1000)) > 0;) out.insert(out.end(), buf, buf + 2 * n);
+    EXPECT_EQ(out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongStreamBlocks,
+                         ::testing::Values(CLongBlockCase{"Adpcm", snd::ECodec::Adpcm, true},
+                                           CLongBlockCase{"Pcm16", snd::ECodec::PcmLittle, true},
+                                           CLongBlockCase{"Pcm8", snd::ECodec::PcmLittle, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- MP3 ----
 
 // A tone encoded by lame, as bare frames; empty when the tools are missing.

@@ -1,7 +1,7 @@
 #pragma once
 // Sound bytes to 16-bit samples: uncompressed (8-bit unsigned or 16-bit), the format's ADPCM
 // (2 to 5 bits a sample), and MP3 through an IMp3Decoder. A sound character decodes whole
-// when it is first started; a stream decodes a block at a time while it plays.
+// when it is first started; a stream decodes a piece at a time while it plays.
 //
 // What a sound decodes to is sized by its bytes, never by the sample count its tag states: a
 // hostile or careless movie states 0 or billions. Its memory is held against the movie's
@@ -35,10 +35,31 @@ struct CPcm {
 // The samples per channel that ADPCM bytes hold.
 uint32_t AdpcmSampleCount(const uint8_t* pData, size_t nSize, int nChannels);
 
-// Appends the samples of ADPCM bytes to out (interleaved by nChannels), at most nMaxFrames.
-void DecodeAdpcm(const uint8_t* pData, size_t nSize, int nChannels, size_t nMaxFrames, std::vector<int16_t>& out);
-// Appends the samples of uncompressed bytes in format f.
-void DecodeRaw(const uint8_t* pData, size_t nSize, const CSoundFormat& f, size_t nMaxFrames, std::vector<int16_t>& out);
+// ADPCM bytes decoded a piece at a time, so that a stream's long block never needs a buffer of
+// its own size. Packets of 4096 frames each open with every channel's sample and step index
+// whole; the codes between them are not aligned to bytes.
+class CAdpcmDecoder {
+public:
+    CAdpcmDecoder() = default;
+    CAdpcmDecoder(const uint8_t* pData, size_t nSize, int nChannels);
+    // Appends up to nMaxFrames frames (interleaved by channel) to out; how many, 0 at the end.
+    size_t Decode(size_t nMaxFrames, std::vector<int16_t>& out);
+
+private:
+    CSwfReader m_r;
+    int m_nChannels = 1;
+    unsigned m_nBits = 2;
+    size_t m_nBitsLeft = 0;
+    int m_nInPacket = 0;  // frames of the packet decoded so far
+    int m_nSample[2] = {0, 0}, m_nIndex[2] = {0, 0};
+};
+
+// Appends the samples of ADPCM bytes to out (interleaved by nChannels), at most nMaxFrames;
+// how many frames.
+size_t DecodeAdpcm(const uint8_t* pData, size_t nSize, int nChannels, size_t nMaxFrames, std::vector<int16_t>& out);
+// Appends the samples of uncompressed bytes in format f; how many frames.
+size_t DecodeRaw(const uint8_t* pData, size_t nSize, const CSoundFormat& f, size_t nMaxFrames,
+                 std::vector<int16_t>& out);
 
 enum class EDecoded {
     Samples,  // out holds the sound
@@ -64,6 +85,8 @@ public:
 
 private:
     bool Refill();
+    // The next piece of the block being decoded, into m_pending; false when it has no more.
+    bool DecodePiece();
 
     std::shared_ptr<const CStreamDef> m_pStream;
     size_t m_nNext;
@@ -72,6 +95,10 @@ private:
     uint32_t m_nRate;
     int m_nChannels;
     size_t m_nSkip = 0;  // samples still to drop (the first block's decoder delay)
+    // The bytes of the block being decoded that are not decoded (MP3: not fed) yet.
+    const uint8_t* m_pBlock = nullptr;
+    size_t m_nBlockLeft = 0;
+    CAdpcmDecoder m_adpcm;
     std::vector<int16_t> m_pending;
     size_t m_nPendingPos = 0;
 };
