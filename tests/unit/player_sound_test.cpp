@@ -482,22 +482,26 @@ CSwfWriter ShortSoundsMovie(uint32_t nCount, int nStarted = kSounds) {
 
 struct CPlayed {
     std::vector<int16_t> audio;
-    size_t nUsed = 0;  // what the budget holds after
+    size_t nUsed = 0;  // what the player's memory budget holds after
     uint32_t nFrame = 0;
 };
 
-// Five frames of the movie, its sounds charged to pBudget (null: the player's own).
-CPlayed PlayShortSounds(const CSwfWriter& w, player::MemoryBudgetPtr pBudget = nullptr) {
+// Five frames of the movie with the loop off. Its budget has nRoom bytes for the sounds beside
+// nHeld, what the movie holds without them (SIZE_MAX: no other limit than the player's own).
+CPlayed PlayShortSounds(const CSwfWriter& w, size_t nRoom = SIZE_MAX, size_t nHeld = 0) {
     CPlayer p;
-    if (pBudget) p.Sound().SetMemoryBudget(pBudget);
+    if (nRoom != SIZE_MAX) p.SetMemoryLimit(nHeld + nRoom);
     p.SetLoop(false);
     playertest::Load(p, w);
     CPlayed out;
     player::PlayFramesWithSound(p, 5, out.audio);
-    out.nUsed = pBudget ? pBudget->Used() : p.Memory().Used();
+    out.nUsed = p.Memory().Used();
     out.nFrame = p.GetCurrentFrame();
     return out;
 }
+
+// What the movie of short sounds holds when it starts none of them.
+size_t HeldWithoutSounds() { return PlayShortSounds(ShortSoundsMovie(0, 0)).nUsed; }
 
 struct CStatedCountCase {
     const char* name;
@@ -511,11 +515,10 @@ TEST_P(ShortMp3Sounds, PlayTheirFramesAndHoldTheirSamplesWhateverTheirCountSays)
     const uint32_t nTrue = ShortMp3().nFrames;
     const CPlayed stated = PlayShortSounds(ShortSoundsMovie(GetParam().count(nTrue)));
     const CPlayed truth = PlayShortSounds(ShortSoundsMovie(nTrue));
-    const CPlayed none = PlayShortSounds(ShortSoundsMovie(nTrue, 0));
     ASSERT_EQ(stated.audio.size(), truth.audio.size());
     for (size_t i = 0; i < truth.audio.size(); ++i) ASSERT_EQ(stated.audio[i], truth.audio[i]) << i;
     EXPECT_GT(*std::max_element(truth.audio.begin(), truth.audio.end()), 8000);
-    EXPECT_EQ(stated.nUsed - none.nUsed, kSounds * ShortMp3().nBytes);
+    EXPECT_EQ(stated.nUsed - HeldWithoutSounds(), kSounds * ShortMp3().nBytes);
     EXPECT_EQ(truth.nUsed, stated.nUsed);
 }
 
@@ -529,7 +532,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortMp3Sounds,
 
 struct CBudgetCase {
     const char* name;
-    double fRoom;  // the budget, in the tone's decoded sizes
+    double fRoom;  // the budget's room for sounds, in the tone's decoded sizes
     int nHeard;
 };
 
@@ -539,12 +542,12 @@ class ShortMp3Budget : public ::testing::TestWithParam<CBudgetCase> {};
 TEST_P(ShortMp3Budget, LeavesTheSoundsWithoutRoomSilentAndThePlayerPlaying) {
     if (ShortMp3().mp3.empty()) GTEST_SKIP() << "sox and lame make the test sounds (scripts/setup.sh installs them)";
     const CBudgetCase& c = GetParam();
-    auto pBudget = std::make_shared<player::CMemoryBudget>(size_t(c.fRoom * double(ShortMp3().nBytes)));
-    const CPlayed small = PlayShortSounds(ShortSoundsMovie(0), pBudget);
+    const size_t nHeld = HeldWithoutSounds();
+    const CPlayed small = PlayShortSounds(ShortSoundsMovie(0), size_t(c.fRoom * double(ShortMp3().nBytes)), nHeld);
     const CPlayed heard = PlayShortSounds(ShortSoundsMovie(0, c.nHeard));
     ASSERT_EQ(small.audio.size(), heard.audio.size());
     for (size_t i = 0; i < heard.audio.size(); ++i) ASSERT_EQ(small.audio[i], heard.audio[i]) << i;
-    EXPECT_EQ(small.nUsed, size_t(c.nHeard) * ShortMp3().nBytes);
+    EXPECT_EQ(small.nUsed - nHeld, size_t(c.nHeard) * ShortMp3().nBytes);
     EXPECT_EQ(small.nFrame, 1u);  // the last of two, reached with the loop off
 }
 
@@ -557,19 +560,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortMp3Budget,
 // A sound without room is not remembered as silent: once the movie holds less, it plays.
 TEST(ShortMp3Budget, ASoundWithoutRoomPlaysOnceThereIsRoom) {
     if (ShortMp3().mp3.empty()) GTEST_SKIP() << "sox and lame make the test sounds (scripts/setup.sh installs them)";
-    auto pBudget = std::make_shared<player::CMemoryBudget>(ShortMp3().nBytes);
-    player::CMemoryCharge other(pBudget);
-    ASSERT_TRUE(other.Resize(1));
+    const size_t nHeld = HeldWithoutSounds();
     CPlayer p;
-    p.Sound().SetMemoryBudget(pBudget);
+    p.SetMemoryLimit(nHeld);
     playertest::Load(p, ShortSoundsMovie(0, 1));  // loops: frame 1 starts the tone every other frame
     std::vector<int16_t> before, after;
     player::PlayFramesWithSound(p, 2, before);
     EXPECT_EQ(*std::max_element(before.begin(), before.end()), 0);
-    other.Resize(0);
+    EXPECT_EQ(p.Memory().Used(), nHeld);
+    p.SetMemoryLimit(player::MAX_MOVIE_MEMORY);
     player::PlayFramesWithSound(p, 2, after);
     EXPECT_GT(*std::max_element(after.begin(), after.end()), 8000);
-    EXPECT_EQ(pBudget->Used(), ShortMp3().nBytes);
+    EXPECT_EQ(p.Memory().Used(), nHeld + ShortMp3().nBytes);
 }
 
 struct CDecodeCase {
