@@ -1,7 +1,8 @@
 // Any bytes as a start of a sound and a sound character: the sound info (in and out points,
 // loops, envelope) first, then DefineSound's fields after the id. The sound is decoded whole
-// and mixed, and its bytes are read again as a timeline's stream, a block per 256 bytes, and
-// decoded as it plays.
+// against a memory budget that it may or may not fit, and mixed; what it decoded to takes the
+// memory of its samples exactly, charged while it lives. Its bytes are read again as a
+// timeline's stream, a block per 256 bytes, and decoded as it plays.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,15 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (samples.size() / size_t(def.format.Channels()) != std::min(nCount, MAX_FRAMES)) std::abort();
     }
     snd::CMixer mixer;
+    // 0 to 7 times 64 KiB, by the bytes' length: room for some sounds and not for others.
+    auto pBudget = std::make_shared<player::CMemoryBudget>((def.data.size() % 8) << 16);
     auto pPcm = std::make_shared<snd::CPcm>();
-    if (snd::DecodeSound(def, snd::DefaultMp3Decoder(), MAX_FRAMES, *pPcm)) {
+    if (snd::DecodeSound(def, snd::DefaultMp3Decoder(), MAX_FRAMES, *pPcm, pBudget) == snd::EDecoded::Samples) {
+        if (pPcm->samples.capacity() != pPcm->samples.size() || pBudget->Used() != pPcm->samples.size() * 2)
+            std::abort();
         snd::CChannelParams params;
         params.envelope = info.envelope;
         mixer.Play(snd::MakePcmSource(pPcm, info.bHasIn ? info.nIn : 0, info.bHasOut ? info.nOut : 0,
                                       std::min<uint32_t>(info.nLoops, 3)),
                    params);
         MixOut(mixer);
+    } else if (pBudget->Used() != 0 || pPcm->samples.capacity() != 0) {
+        std::abort();
     }
+    pPcm.reset();
+    mixer.StopAll();
+    if (pBudget->Used() != 0) std::abort();
 
     // The same bytes as a stream: the format byte of the sound, then its data in blocks.
     auto pStream = std::make_shared<snd::CStreamDef>();

@@ -7,37 +7,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "LameSound.h"
 #include "SwfWriter.h"
 #include "player/core/Player.h"
 #include "player/sound/Mp3.h"
 
 using namespace swfwriter;
+using soundbench::Lame;
 
 namespace {
 
 constexpr double FPS = 30;
 constexpr int SECONDS = 60;
-
-// A sound made by sox and encoded by lame, as bare frames; empty when they are missing.
-std::vector<uint8_t> Lame(const std::string& synth, int nRate, int nChannels, int nKbps) {
-    const std::string dir = "/tmp/sound_bench_" + std::to_string(nRate) + "_" + std::to_string(nChannels);
-    const std::string cmd = "mkdir -p " + dir + " && sox -n -r " + std::to_string(nRate) + " -c " +
-                            std::to_string(nChannels) + " -b 16 " + dir + "/s.wav synth " + synth +
-                            " 2>/dev/null && lame --quiet -t --cbr -b " + std::to_string(nKbps) + " " + dir +
-                            "/s.wav " + dir + "/s.mp3";
-    std::vector<uint8_t> bytes;
-    if (std::system(cmd.c_str()) == 0) {
-        std::ifstream f(dir + "/s.mp3", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
-    std::system(("rm -rf " + dir).c_str());
-    return bytes;
-}
 
 std::vector<uint8_t> Noise16(size_t nSamples, unsigned nSeed) {
     std::vector<uint8_t> out;

@@ -3,6 +3,7 @@
 // streams and the frames that follow them, and the Sound object of scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <mpg123.h>
@@ -251,6 +253,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdpcmSound,
                                            CAdpcmCase{2, true, 3000}, CAdpcmCase{4, true, 400},
                                            CAdpcmCase{5, true, 200}));
 
+// A stream's long block is decoded a piece at a time: in pieces of any size, ADPCM gives the
+// same samples as whole, across its packets.
+TEST(AdpcmSound, DecodesTheSameInPiecesOfAnySize) {
+    std::vector<int16_t> expected;
+    const std::vector<uint8_t> data = EncodeAdpcm(Sine(9000, 441, 44100, 8000, 2), 2, 3, expected);
+    std::vector<int16_t> whole;
+    snd::DecodeAdpcm(data.data(), data.size(), 2, SIZE_MAX, whole);
+    for (size_t nPiece : {1, 7, 4095, 4096, 4097, 20000}) {
+        snd::CAdpcmDecoder d(data.data(), data.size(), 2);
+        std::vector<int16_t> pieces;
+        while (d.Decode(nPiece, pieces)) {
+        }
+        EXPECT_EQ(pieces, whole) << "pieces of " << nPiece;
+    }
+}
+
+struct CLongBlockCase {
+    const char* name;
+    snd::ECodec eCodec;
+    bool b16Bit;
+};
+
+class LongStreamBlocks : public ::testing::TestWithParam<CLongBlockCase> {};
+
+// Two blocks of 10000 stereo frames each, longer than the pieces a stream decodes at a time.
+TEST_P(LongStreamBlocks, PlayEverySampleInOrder) {
+    const CLongBlockCase& c = GetParam();
+    snd::CStreamDef s;
+    s.format.eCodec = c.eCodec;
+    s.format.b16Bit = c.b16Bit;
+    s.format.bStereo = true;
+    std::vector<int16_t> expected;
+    for (uint32_t nBlock = 0; nBlock < 2; ++nBlock) {
+        const std::vector<int16_t> sine = Sine(10000, 300 + 200 * nBlock, 44100, 8000, 2);
+        std::vector<uint8_t> bytes;
+        if (c.eCodec == snd::ECodec::Adpcm) {
+            bytes = EncodeAdpcm(sine, 2, 4, expected);  // 8 bits a frame: no padding codes
+        } else if (c.b16Bit) {
+            bytes = Le16(sine);
+            expected.insert(expected.end(), sine.begin(), sine.end());
+        } else {
+            for (int16_t v : sine) {
+                bytes.push_back(uint8_t((v >> 8) + 128));
+                expected.push_back(int16_t((v >> 8) * 256));
+            }
+        }
+        player::CSwfReader r(bytes.data(), bytes.size());
+        ASSERT_TRUE(snd::ReadStreamBlock(r, nBlock, s));
+    }
+    snd::CStreamDecoder dec(std::make_shared<const snd::CStreamDef>(s), 0, nullptr);
+    std::vector<int16_t> out;
+    int16_t buf[2 * 1000];
+    for (size_t n; (n = dec.Read(buf, 1000)) > 0;) out.insert(out.end(), buf, buf + 2 * n);
+    EXPECT_EQ(out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongStreamBlocks,
+                         ::testing::Values(CLongBlockCase{"Adpcm", snd::ECodec::Adpcm, true},
+                                           CLongBlockCase{"Pcm16", snd::ECodec::PcmLittle, true},
+                                           CLongBlockCase{"Pcm8", snd::ECodec::PcmLittle, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- MP3 ----
 
 // A tone encoded by lame, as bare frames; empty when the tools are missing.
@@ -323,7 +387,7 @@ TEST_P(Mp3Sound, DecodesAsLibmpg123DoesAfterItsSeekSamples) {
     def.data = mp3;
     def.nSampleCount = uint32_t(c.fRate / 4);
     snd::CPcm pcm;
-    ASSERT_TRUE(snd::DecodeSound(def, snd::DefaultMp3Decoder(), SIZE_MAX, pcm));
+    ASSERT_EQ(snd::DecodeSound(def, snd::DefaultMp3Decoder(), SIZE_MAX, pcm), snd::EDecoded::Samples);
     EXPECT_EQ(pcm.nRate, uint32_t(c.fRate));
     ASSERT_EQ(pcm.Frames(), def.nSampleCount);
     for (size_t i = 0; i < pcm.samples.size(); ++i) ASSERT_EQ(pcm.samples[i], ref[1105 * size_t(nCh) + i]) << i;
@@ -371,6 +435,232 @@ TEST(Mp3Sound, PlaysInAMovieAtItsPitch) {
     for (size_t i = 4410; i < 4410 + 11025; ++i) nCrossings += (out[2 * i] < 0) != (out[2 * i + 2] < 0);
     EXPECT_NEAR(nCrossings, 220, 4);
     EXPECT_EQ(out[2 * 23000], 0);  // half a second of it, then silence
+}
+
+// ---- Memory ----
+
+// MP3 sounds are as long as their frames, whatever their DefineSound states, and what they
+// decode to is held against the movie's budget. The movies start kSounds copies of a short
+// stereo tone on their first frame.
+constexpr int kSounds = 6;
+constexpr int kSeek = 1105;  // lame's encoder delay and libmpg123's decoder delay together
+
+struct CShortMp3 {
+    std::vector<uint8_t> mp3;
+    uint32_t nFrames = 0;  // what libmpg123 decodes the frames to, after the seek samples
+    size_t nBytes = 0;     // the memory those take
+};
+
+const CShortMp3& ShortMp3() {
+    static const CShortMp3 s_tone = [] {
+        CShortMp3 t;
+        t.mp3 = LameTone(22050, 2, 0.3);
+        int nCh = 0;
+        const std::vector<int16_t> ref = t.mp3.empty() ? std::vector<int16_t>() : Mpg123Decode(t.mp3, nCh);
+        if (nCh) t.nFrames = uint32_t(ref.size() / size_t(nCh) - kSeek);
+        t.nBytes = size_t(t.nFrames) * size_t(nCh) * sizeof(int16_t);
+        return t;
+    }();
+    return s_tone;
+}
+
+// The tone kSounds times, stating nCount samples; the first nStarted of them start on frame 1.
+CSwfWriter ShortSoundsMovie(uint32_t nCount, int nStarted = kSounds) {
+    std::vector<uint8_t> data(2 + ShortMp3().mp3.size());
+    data[0] = uint8_t(kSeek & 0xFF);
+    data[1] = uint8_t(kSeek >> 8);
+    std::copy(ShortMp3().mp3.begin(), ShortMp3().mp3.end(), data.begin() + 2);
+    CSwfWriter w(10, 10, 10);
+    for (int i = 0; i < kSounds; ++i) {
+        const uint16_t id = w.DefineSound({2, 2, true, true}, nCount, data);
+        if (i < nStarted) w.StartSound(id);
+    }
+    w.ShowFrame();
+    w.ShowFrame();
+    return w;
+}
+
+struct CPlayed {
+    std::vector<int16_t> audio;
+    size_t nUsed = 0;  // what the player's memory budget holds after
+    uint32_t nFrame = 0;
+};
+
+// Five frames of the movie with the loop off. Its budget has nRoom bytes for the sounds beside
+// nHeld, what the movie holds without them (SIZE_MAX: no other limit than the player's own).
+CPlayed PlayShortSounds(const CSwfWriter& w, size_t nRoom = SIZE_MAX, size_t nHeld = 0) {
+    CPlayer p;
+    if (nRoom != SIZE_MAX) p.SetMemoryLimit(nHeld + nRoom);
+    p.SetLoop(false);
+    playertest::Load(p, w);
+    CPlayed out;
+    player::PlayFramesWithSound(p, 5, out.audio);
+    out.nUsed = p.Memory().Used();
+    out.nFrame = p.GetCurrentFrame();
+    return out;
+}
+
+// What the movie of short sounds holds when it starts none of them.
+size_t HeldWithoutSounds() { return PlayShortSounds(ShortSoundsMovie(0, 0)).nUsed; }
+
+struct CStatedCountCase {
+    const char* name;
+    uint32_t (*count)(uint32_t nTrue);
+};
+
+class ShortMp3Sounds : public ::testing::TestWithParam<CStatedCountCase> {};
+
+TEST_P(ShortMp3Sounds, PlayTheirFramesAndHoldTheirSamplesWhateverTheirCountSays) {
+    if (ShortMp3().mp3.empty()) GTEST_SKIP() << "sox and lame make the test sounds (scripts/setup.sh installs them)";
+    const uint32_t nTrue = ShortMp3().nFrames;
+    const CPlayed stated = PlayShortSounds(ShortSoundsMovie(GetParam().count(nTrue)));
+    const CPlayed truth = PlayShortSounds(ShortSoundsMovie(nTrue));
+    ASSERT_EQ(stated.audio.size(), truth.audio.size());
+    for (size_t i = 0; i < truth.audio.size(); ++i) ASSERT_EQ(stated.audio[i], truth.audio[i]) << i;
+    EXPECT_GT(*std::max_element(truth.audio.begin(), truth.audio.end()), 8000);
+    EXPECT_EQ(stated.nUsed - HeldWithoutSounds(), kSounds * ShortMp3().nBytes);
+    EXPECT_EQ(truth.nUsed, stated.nUsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortMp3Sounds,
+                         ::testing::Values(CStatedCountCase{"None", [](uint32_t) { return 0u; }},
+                                           CStatedCountCase{"FourBillion", [](uint32_t) { return 0xFFFFFFFFu; }},
+                                           CStatedCountCase{"AThousandTimesTheFrames",
+                                                            [](uint32_t n) { return n * 1000; }},
+                                           CStatedCountCase{"AFrameMore", [](uint32_t n) { return n + 1; }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CBudgetCase {
+    const char* name;
+    double fRoom;  // the budget's room for sounds, in the tone's decoded sizes
+    int nHeard;
+};
+
+class ShortMp3Budget : public ::testing::TestWithParam<CBudgetCase> {};
+
+// What does not fit is silent, the sounds started before it play, and so do the frames.
+TEST_P(ShortMp3Budget, LeavesTheSoundsWithoutRoomSilentAndThePlayerPlaying) {
+    if (ShortMp3().mp3.empty()) GTEST_SKIP() << "sox and lame make the test sounds (scripts/setup.sh installs them)";
+    const CBudgetCase& c = GetParam();
+    const size_t nHeld = HeldWithoutSounds();
+    const CPlayed small = PlayShortSounds(ShortSoundsMovie(0), size_t(c.fRoom * double(ShortMp3().nBytes)), nHeld);
+    const CPlayed heard = PlayShortSounds(ShortSoundsMovie(0, c.nHeard));
+    ASSERT_EQ(small.audio.size(), heard.audio.size());
+    for (size_t i = 0; i < heard.audio.size(); ++i) ASSERT_EQ(small.audio[i], heard.audio[i]) << i;
+    EXPECT_EQ(small.nUsed - nHeld, size_t(c.nHeard) * ShortMp3().nBytes);
+    EXPECT_EQ(small.nFrame, 1u);  // the last of two, reached with the loop off
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortMp3Budget,
+                         ::testing::Values(CBudgetCase{"None", 0, 0}, CBudgetCase{"LessThanOne", 0.99, 0},
+                                           CBudgetCase{"TwoAndAHalf", 2.5, 2},
+                                           CBudgetCase{"AllOfThem", kSounds, kSounds}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A sound without room is not remembered as silent: once the movie holds less, it plays.
+TEST(ShortMp3Budget, ASoundWithoutRoomPlaysOnceThereIsRoom) {
+    if (ShortMp3().mp3.empty()) GTEST_SKIP() << "sox and lame make the test sounds (scripts/setup.sh installs them)";
+    const size_t nHeld = HeldWithoutSounds();
+    CPlayer p;
+    p.SetMemoryLimit(nHeld);
+    playertest::Load(p, ShortSoundsMovie(0, 1));  // loops: frame 1 starts the tone every other frame
+    std::vector<int16_t> before, after;
+    player::PlayFramesWithSound(p, 2, before);
+    EXPECT_EQ(*std::max_element(before.begin(), before.end()), 0);
+    EXPECT_EQ(p.Memory().Used(), nHeld);
+    p.SetMemoryLimit(player::MAX_MOVIE_MEMORY);
+    player::PlayFramesWithSound(p, 2, after);
+    EXPECT_GT(*std::max_element(after.begin(), after.end()), 8000);
+    EXPECT_EQ(p.Memory().Used(), nHeld + ShortMp3().nBytes);
+}
+
+struct CDecodeCase {
+    const char* name;
+    snd::CSoundDef def;
+    size_t nSamples;  // what the bytes hold, interleaved
+};
+
+CDecodeCase Decoding(const char* name, snd::ECodec eCodec, bool b16Bit, uint32_t nCount, std::vector<uint8_t> data,
+                     size_t nSamples) {
+    CDecodeCase c{name, {}, nSamples};
+    c.def.format.eCodec = eCodec;
+    c.def.format.b16Bit = b16Bit;
+    c.def.format.bStereo = true;
+    c.def.nSampleCount = nCount;
+    c.def.data = std::move(data);
+    return c;
+}
+
+class DecodedSound : public ::testing::TestWithParam<CDecodeCase> {};
+
+// A decoded sound takes the memory of its samples and no more, charged while it lives; a
+// budget one byte too small takes nothing and decodes nothing.
+TEST_P(DecodedSound, TakesExactlyTheMemoryOfItsSamples) {
+    const CDecodeCase& c = GetParam();
+    snd::CSoundDef def = c.def;
+    size_t nSamples = c.nSamples;
+    if (def.format.eCodec == snd::ECodec::Mp3) {
+        if (ShortMp3().mp3.empty())
+            GTEST_SKIP() << "sox and lame make the test sounds (scripts/setup.sh installs them)";
+        def.data = ShortMp3().mp3;
+        def.nSeek = kSeek;
+        nSamples = ShortMp3().nBytes / sizeof(int16_t);
+    }
+    const size_t nBytes = nSamples * sizeof(int16_t);
+    auto pBudget = std::make_shared<player::CMemoryBudget>(nBytes);
+    {
+        snd::CPcm pcm;
+        ASSERT_EQ(snd::DecodeSound(def, snd::DefaultMp3Decoder(), SIZE_MAX, pcm, pBudget), snd::EDecoded::Samples);
+        EXPECT_EQ(pcm.samples.size(), nSamples);
+        EXPECT_EQ(pcm.samples.capacity(), nSamples);
+        EXPECT_EQ(pBudget->Used(), nBytes);
+    }
+    EXPECT_EQ(pBudget->Used(), 0u);
+
+    auto pSmall = std::make_shared<player::CMemoryBudget>(nBytes - 1);
+    snd::CPcm pcm;
+    EXPECT_EQ(snd::DecodeSound(def, snd::DefaultMp3Decoder(), SIZE_MAX, pcm, pSmall), snd::EDecoded::NoRoom);
+    EXPECT_TRUE(pcm.samples.empty());
+    EXPECT_EQ(pcm.samples.capacity(), 0u);
+    EXPECT_EQ(pSmall->Used(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodedSound,
+    ::testing::Values(Decoding("Mp3WithoutCount", snd::ECodec::Mp3, true, 0, {}, 0),
+                      Decoding("Mp3CountingFourBillion", snd::ECodec::Mp3, true, 0xFFFFFFFF, {}, 0),
+                      Decoding("Pcm16WithoutCount", snd::ECodec::PcmLittle, true, 0, std::vector<uint8_t>(4000, 7),
+                               2000),
+                      Decoding("Pcm16CountingFourBillion", snd::ECodec::PcmLittle, true, 0xFFFFFFFF,
+                               std::vector<uint8_t>(4001, 7), 2000),
+                      Decoding("Pcm8CountingFewer", snd::ECodec::PcmNative, false, 300,
+                               std::vector<uint8_t>(4000, 7), 600),
+                      Decoding("AdpcmCountingFourBillion", snd::ECodec::Adpcm, true, 0xFFFFFFFF,
+                               std::vector<uint8_t>(3000, 0x5A),
+                               2 * snd::AdpcmSampleCount(std::vector<uint8_t>(3000, 0x5A).data(), 3000, 2))),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sound the mixer still plays keeps its memory after the player forgot it; when it ends on
+// the output's thread, the memory goes back only on the player's, which alone keeps the budget.
+TEST(DecodedSound, ItsMemoryGoesBackOnThePlayersThreadOnceItsChannelEnds) {
+    auto pBudget = std::make_shared<player::CMemoryBudget>();
+    snd::CSoundDef def;
+    def.format.bStereo = true;
+    def.data.assign(4000, 7);
+    auto pPcm = std::make_shared<snd::CPcm>();
+    ASSERT_EQ(snd::DecodeSound(def, nullptr, SIZE_MAX, *pPcm, pBudget), snd::EDecoded::Samples);
+    snd::CMixer mixer;
+    mixer.Play(snd::MakePcmSource(pPcm, 0, 0, 1), snd::CChannelParams());
+    pPcm.reset();
+    std::thread output([&] {
+        std::vector<int16_t> out(2 * 100000);
+        mixer.Mix(out.data(), 100000);
+    });
+    output.join();
+    EXPECT_EQ(mixer.ChannelCount(), 0u);
+    EXPECT_EQ(pBudget->Used(), 4000u);
+    EXPECT_EQ(mixer.TakeEnded().size(), 1u);
+    EXPECT_EQ(pBudget->Used(), 0u);
 }
 
 // ---- Starts ----

@@ -10,6 +10,7 @@ static constexpr double MAX_FRAME_RATE = 120.0;
 
 CPlayer::CPlayer(IJpegDecoder* pJpeg, IDeviceFonts* pFonts, sound::IMp3Decoder* pMp3)
     : m_pJpeg(pJpeg), m_pFonts(pFonts), m_sound(pMp3) {
+    m_sound.SetMemoryBudget(m_stage.pMemory);
     m_sound.SetParentLookup([this](uint32_t nClip) {
         auto it = m_stage.clips.find(nClip);
         return it != m_stage.clips.end() && it->second->Parent() ? it->second->Parent()->Serial() : 0u;

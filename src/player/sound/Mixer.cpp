@@ -112,7 +112,9 @@ CMixer::~CMixer() = default;
 
 uint32_t CMixer::Play(std::unique_ptr<ISource> pSource, CChannelParams params) {
     if (!pSource || pSource->Rate() == 0) return 0;
+    std::vector<std::unique_ptr<ISource>> spent;  // let go once the lock is
     std::lock_guard<std::mutex> lock(m_mutex);
+    spent.swap(m_spent);
     if (m_channels.size() >= MAX_CHANNELS) return 0;
     auto c = std::make_unique<CChannel>();
     c->nId = m_nNextId++;
@@ -155,6 +157,7 @@ void CMixer::StopOwner(uint32_t nOwner) {
 void CMixer::StopAll() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_channels.clear();
+    m_spent.clear();
     m_ended.clear();
 }
 
@@ -209,7 +212,9 @@ void CMixer::ForgetOwner(uint32_t nOwner) {
 }
 
 std::vector<CMixer::CEnded> CMixer::TakeEnded() {
+    std::vector<std::unique_ptr<ISource>> spent;  // let go once the lock is
     std::lock_guard<std::mutex> lock(m_mutex);
+    spent.swap(m_spent);
     std::vector<CEnded> out;
     out.swap(m_ended);
     return out;
@@ -220,8 +225,11 @@ void CMixer::Mix(int16_t* pOut, size_t nFrames) {
     m_acc.assign(nFrames * 2, 0);
     for (auto& c : m_channels) MixChannel(*c, m_acc.data(), nFrames);
     for (size_t i = 0; i < nFrames * 2; ++i) pOut[i] = int16_t(std::clamp(m_acc[i], -32768, 32767));
-    for (const auto& c : m_channels)
-        if (c->bEnded && m_ended.size() < MAX_CHANNELS * 64) m_ended.push_back({c->nId, c->nOut});
+    for (const auto& c : m_channels) {
+        if (!c->bEnded) continue;
+        if (m_ended.size() < MAX_CHANNELS * 64) m_ended.push_back({c->nId, c->nOut});
+        m_spent.push_back(std::move(c->pSource));
+    }
     m_channels.erase(std::remove_if(m_channels.begin(), m_channels.end(), [](const auto& c) { return c->bEnded; }),
                      m_channels.end());
 }

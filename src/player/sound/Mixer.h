@@ -6,7 +6,10 @@
 // 44.1 kHz stereo 16-bit stream.
 //
 // The platform's output pulls Mix from a thread of its own while the player starts and stops
-// sounds: every member takes the mixer's lock, held only as long as the call.
+// sounds: every member takes the mixer's lock, held only as long as the call. A source is let
+// go on the player's thread, also when its channel ends in Mix: what it holds is charged to
+// the movie's memory budget, which that thread alone keeps, and a platform decoder's end need
+// not hold up the output.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -96,6 +99,9 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<CChannel>> m_channels;
+    // The sources of channels that ended in Mix, until the player's thread lets them go (in
+    // Play, TakeEnded and StopAll): no more than the channels Play made since.
+    std::vector<std::unique_ptr<ISource>> m_spent;
     std::unordered_map<uint32_t, CSoundTransform> m_transforms;
     std::vector<CEnded> m_ended;
     std::vector<int32_t> m_acc;

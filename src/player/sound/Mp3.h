@@ -20,6 +20,10 @@ struct CMp3Header {
 bool ReadMp3Header(const uint8_t* p, size_t n, CMp3Header& out);
 // The first frame header in the bytes, searched from their start; false when none.
 bool FindMp3Header(const uint8_t* p, size_t n, size_t& nOffset, CMp3Header& out);
+// The samples per channel that the frames in the bytes hold, walked from header to header and
+// over bytes that begin no frame, as a decoder finds its way back: what a decoder can make of
+// them at most.
+uint64_t Mp3SampleCount(const uint8_t* p, size_t n);
 
 // One stream of MP3 frames being decoded: frames go in as they come, 16-bit samples
 // interleaved by the stream's channels come out.

@@ -29,4 +29,18 @@ bool FindMp3Header(const uint8_t* p, size_t n, size_t& nOffset, CMp3Header& out)
     return false;
 }
 
+uint64_t Mp3SampleCount(const uint8_t* p, size_t n) {
+    uint64_t nSamples = 0;
+    CMp3Header h;
+    for (size_t i = 0; i + 4 <= n;) {
+        if (ReadMp3Header(p + i, n - i, h)) {
+            nSamples += h.nSamples;
+            i += h.nFrameBytes;
+        } else {
+            ++i;
+        }
+    }
+    return nSamples;
+}
+
 }  // namespace player::sound

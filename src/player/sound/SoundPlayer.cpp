@@ -11,9 +11,6 @@ namespace player::sound {
 
 namespace {
 
-// All decoded sounds of a movie together: a saver's music is minutes long, and a hostile movie
-// must not make the player decode without end.
-constexpr size_t MAX_DECODED_BYTES = 192u << 20;
 constexpr uint32_t FIRST_HANDLE = 0x10000;  // above every character id of the first movie
 // A Sound object keeps its handle beside a channel in one number, exact below 2^53.
 constexpr uint32_t HANDLE_END = 1u << 21;
@@ -62,7 +59,6 @@ void CSoundPlayer::SetLibrary(const CSoundLibrary* pLibrary, const std::map<std:
     m_pExports = pExports;
     m_strBase = std::move(strBase);
     m_decoded.clear();
-    m_nDecodedBytes = 0;
     m_files.clear();
     m_fileNames.clear();
     m_loaded.clear();
@@ -102,11 +98,7 @@ void CSoundPlayer::Prune() {
             ++it;
             continue;
         }
-        auto d = m_decoded.find(it->first);
-        if (d != m_decoded.end()) {
-            if (d->second) m_nDecodedBytes -= d->second->samples.size() * 2;
-            m_decoded.erase(d);
-        }
+        m_decoded.erase(it->first);
         m_loadedHandles.erase(it->second.pKey);
         it = m_loaded.erase(it);
     }
@@ -130,10 +122,11 @@ std::shared_ptr<const CPcm> CSoundPlayer::Decoded(uint32_t nSound) {
     std::shared_ptr<CPcm> pPcm;
     if (pDef && pDef->format.Playable()) {
         pPcm = std::make_shared<CPcm>();
-        const size_t nFrameBytes = 2 * size_t(pDef->format.Channels() == 2 || pDef->format.eCodec == ECodec::Mp3 ? 2 : 1);
-        const size_t nMax = (MAX_DECODED_BYTES - m_nDecodedBytes) / nFrameBytes;
-        if (DecodeSound(*pDef, m_pMp3, nMax, *pPcm)) m_nDecodedBytes += pPcm->samples.size() * 2;
-        else pPcm.reset();
+        const EDecoded e = DecodeSound(*pDef, m_pMp3, SIZE_MAX, *pPcm, m_pMemory);
+        // Without room now the sound is not heard, nor remembered as silent: it plays once the
+        // movie holds less.
+        if (e == EDecoded::NoRoom) return nullptr;
+        if (e == EDecoded::Silent) pPcm.reset();
     }
     m_decoded[nSound] = pPcm;
     return pPcm;

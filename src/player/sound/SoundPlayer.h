@@ -46,6 +46,9 @@ public:
     // The movie a clip belongs to (0: the main timeline), by serial: its character ids and
     // linkage names name its own sounds. Without it every clip is the first movie's.
     void SetLibraryLookup(std::function<CLibraryView(uint32_t)> libraryOf) { m_libraryOf = std::move(libraryOf); }
+    // What decoded sounds are charged to: the movie's budget, which everything else it makes
+    // shares. Until it is set, a budget of the sound player's own.
+    void SetMemoryBudget(MemoryBudgetPtr pMemory) { m_pMemory = std::move(pMemory); }
     CMixer& Mixer() { return m_mixer; }
     const CMixer& Mixer() const { return m_mixer; }
     // Output frames that the platform has taken from the mixer but not yet played.
@@ -113,8 +116,8 @@ private:
     std::string m_strBase;
     CMixer m_mixer;
     uint32_t m_nLatency = 0;
+    MemoryBudgetPtr m_pMemory = std::make_shared<CMemoryBudget>();
     std::map<uint32_t, std::shared_ptr<const CPcm>> m_decoded;  // empty: cannot play
-    size_t m_nDecodedBytes = 0;
     std::map<uint32_t, std::shared_ptr<const CSoundDef>> m_files;  // loaded beside the movie
     // The sounds of loaded movies, held no longer than their movies are.
     struct CLoadedSound {
