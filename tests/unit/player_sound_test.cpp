@@ -500,8 +500,19 @@ CPlayed PlayShortSounds(const CSwfWriter& w, size_t nRoom = SIZE_MAX, size_t nHe
     return out;
 }
 
-// What the movie of short sounds holds when it starts none of them.
-size_t HeldWithoutSounds() { return PlayShortSounds(ShortSoundsMovie(0, 0)).nUsed; }
+// What the movie read holds itself, its tags' data among it.
+size_t MovieBytes(const CSwfWriter& w) {
+    CPlayer p;
+    playertest::Load(p, w);
+    return p.Movie().nHeldBytes;
+}
+
+// What the movie of short sounds that starts nStarted of them holds without their samples: the
+// movie that starts none, with the tags that start them.
+size_t HeldWithoutSounds(int nStarted = kSounds) {
+    return PlayShortSounds(ShortSoundsMovie(0, 0)).nUsed - MovieBytes(ShortSoundsMovie(0, 0)) +
+           MovieBytes(ShortSoundsMovie(0, nStarted));
+}
 
 struct CStatedCountCase {
     const char* name;
@@ -560,7 +571,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortMp3Budget,
 // A sound without room is not remembered as silent: once the movie holds less, it plays.
 TEST(ShortMp3Budget, ASoundWithoutRoomPlaysOnceThereIsRoom) {
     if (ShortMp3().mp3.empty()) GTEST_SKIP() << "sox and lame make the test sounds (scripts/setup.sh installs them)";
-    const size_t nHeld = HeldWithoutSounds();
+    const size_t nHeld = HeldWithoutSounds(1);
     CPlayer p;
     p.SetMemoryLimit(nHeld);
     playertest::Load(p, ShortSoundsMovie(0, 1));  // loops: frame 1 starts the tone every other frame
