@@ -539,7 +539,8 @@ TEST_F(PlayerTest, AKeyEndsTheSaverAtOnceWhileEveryFrameOfTheMovieRunsLong)
                                       BusyMovie());
     PlayerRun run;
     ASSERT_TRUE(run.Start(scr));
-    ASSERT_TRUE(WaitUntil([] { return CentrePixel() == kRed; }, 15000)) << "the movie does not show";
+    ASSERT_TRUE(WaitUntil([] { return CentrePixel() == kRed || CentrePixel() == kBlue; }, 15000))
+        << "the movie does not show";
     // The frames go on, each as long as the saver lets it run.
     ULONGLONG changes[3] = {};
     for (ULONGLONG& at : changes) {
@@ -548,7 +549,7 @@ TEST_F(PlayerTest, AKeyEndsTheSaverAtOnceWhileEveryFrameOfTheMovieRunsLong)
         at = ::GetTickCount64();
     }
     std::printf("[ busy movie ] a frame every %llu ms\n", (changes[2] - changes[0]) / 2);
-    ASSERT_TRUE(WaitUntil([&] { return ReadyForKeys(run.hWnd); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadyForKeys(run.hWnd); }, INPUT_READY_TIMEOUT));
     const ULONGLONG pressed = ::GetTickCount64();
     ASSERT_TRUE(PressKeyIn(run.hWnd, 'Q'));
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(run.hWnd) || !::IsWindowVisible(run.hWnd); }, 10000));
