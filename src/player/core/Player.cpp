@@ -21,6 +21,9 @@ CPlayer::CPlayer(IJpegDecoder* pJpeg, IDeviceFonts* pFonts, sound::IMp3Decoder* 
         if (!pClip) return sound::CLibraryView();
         return sound::CLibraryView{&pClip->Movie().sounds, &pClip->Movie().exports};
     });
+    m_sound.SetFileSource([this](const std::string& name, size_t nMaxBytes, std::vector<uint8_t>& bytes) {
+        return m_stage.fileSource && m_stage.fileSource(name, nMaxBytes, bytes);
+    });
 }
 
 CPlayer::~CPlayer() { Unload(); }
@@ -50,7 +53,7 @@ void CPlayer::Unload() {
     m_movie = CMovie();
 }
 
-ELoadError CPlayer::Load(const uint8_t* pData, size_t nSize, const std::string& strFolder) {
+ELoadError CPlayer::Load(const uint8_t* pData, size_t nSize) {
     Unload();
     ELoadError e = LoadMovie(pData, nSize, m_pJpeg, m_pFonts, m_movie);
     if (e != ELoadError::None) {
@@ -61,7 +64,7 @@ ELoadError CPlayer::Load(const uint8_t* pData, size_t nSize, const std::string& 
     m_stage.pMachine.reset(new script::CMachine(m_stage, m_movie.header.nVersion));
     m_stage.pFonts = m_pFonts;
     m_stage.pJpeg = m_pJpeg;
-    m_sound.SetLibrary(&m_movie.sounds, &m_movie.exports, strFolder);
+    m_sound.SetLibrary(&m_movie.sounds, &m_movie.exports);
     m_stage.pSound = &m_sound;
     m_stage.pMachine->SetTraceSink(m_trace);
     std::unique_ptr<CClip>& pRoot = m_stage.levels[0];
