@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DemoMovie.h"
+#include "FilesBeside.h"
 #include "Options.h"
 #include "player/core/Limits.h"
 #include "player/core/Player.h"
@@ -121,17 +122,12 @@ bool ParseScale(const std::string& s, player::EScaleMode& mode) {
     return false;
 }
 
-// loadVariables and loadMovie read files from the movie's folder, as the saver does.
+// The movie's loads read files from its folder as the saver reads them.
 void ReadFilesBeside(player::CPlayer& p, const std::string& moviePath) {
     const std::string folder = moviePath.substr(0, moviePath.find_last_of("\\/") + 1);
     p.SetFileSource([folder](const std::string& name, size_t nMaxBytes, std::vector<uint8_t>& out) {
-        // Larger files are not read at all.
-        std::FILE* f = std::fopen((folder + name).c_str(), "rb");
-        if (!f) return false;
-        const bool bSmall = std::fseek(f, 0, SEEK_END) == 0 && std::ftell(f) >= 0 &&
-                            size_t(std::ftell(f)) <= nMaxBytes;
-        std::fclose(f);
-        return bSmall && ReadWholeFile(folder + name, out);
+        out = ReadFileBeside(folder, name, nMaxBytes);
+        return !out.empty();
     });
 }
 

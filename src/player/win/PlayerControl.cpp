@@ -221,7 +221,7 @@ void CPlayerControl::LoadMovie(const std::string& strLocation)
         const std::string strFolder = strLocation.substr(0, strLocation.find_last_of("\\/") + 1);
         m_playback.Player().SetFileSource([strFolder](const std::string& strName, size_t nMaxBytes,
                                                       std::vector<uint8_t>& out) {
-            out = player::ReadFileUpTo(strFolder + strName, nMaxBytes);
+            out = player::ReadSideFile(strFolder, strName, nMaxBytes);
             return !out.empty();
         });
     }
