@@ -1,5 +1,5 @@
 // saverkit's render and trace as a saver's maker uses them: the files beside a movie read as
-// the saver reads them.
+// the saver reads them, and a stage larger than any picture drawn smaller.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FilesBeside.h"
+#include "RenderSize.h"
 #include "SwfWriter.h"
 #include "player_Fixtures.h"
 #include "player_Scripts.h"
@@ -94,6 +95,46 @@ TEST(SaverkitFiles, OnlyPlainFilesOfTheFolderAreRead) {
     for (const auto& c : cases) EXPECT_EQ(Text(ReadFileBeside(folder, c.name, 100)), c.expected) << c.name;
 }
 
+TEST(SaverkitRender, ParsesSizesAndFitsLargeStages) {
+    const struct {
+        const char* text;
+        bool bOk;
+        int w, h;
+    } sizes[] = {
+        {"640x480", true, 640, 480}, {"1X1", true, 1, 1}, {"16384x16384", true, 16384, 16384},
+        {"16385x10", false, 0, 0},   {"0x10", false, 0, 0}, {"10x", false, 0, 0},
+        {"x10", false, 0, 0},        {"10x10x", false, 0, 0}, {"-5x10", false, 0, 0},
+    };
+    for (const auto& c : sizes) {
+        int w = 0, h = 0;
+        EXPECT_EQ(ParseSize(c.text, w, h), c.bOk) << c.text;
+        EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h)) << c.text;
+    }
+    const struct {
+        int w, h;
+        bool bScaled;
+        int fitW, fitH;
+    } stages[] = {
+        {800, 600, false, 800, 600},
+        {7680, 4320, false, 7680, 4320},
+        {8192, 8192, false, 8192, 8192},
+        {16384, 4096, false, 16384, 4096},
+        {16385, 100, true, 16384, 100},
+        {8193, 8192, true, 8192, 8192},
+        {50000, 50000, true, 8192, 8192},
+        {16384, 16384, true, 8192, 8192},
+        {50000, 500, true, 16384, 164},
+        {500, 50000, true, 164, 16384},
+        {20000, 10000, true, 11584, 5793},
+        {107374182, 1, true, 16384, 1},  // the widest stage a movie declares: a side stays a pixel
+    };
+    for (const auto& c : stages) {
+        int w = c.w, h = c.h;
+        EXPECT_EQ(FitStageSize(w, h), c.bScaled) << c.w << " x " << c.h;
+        EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.fitW, c.fitH)) << c.w << " x " << c.h;
+    }
+}
+
 namespace {
 
 // saverkit with args, its output and messages in out and err; its exit code.
@@ -105,6 +146,35 @@ int RunSaverkit(const CTempFolder& dir, const std::string& args, std::string& ou
 }
 
 }  // namespace
+
+TEST(SaverkitRender, AStageBeyondTheLargestPictureIsDrawnScaledDown) {
+    CTempFolder dir;
+    ASSERT_FALSE(dir.path.empty());
+    CSwfWriter w(50000, 500, 12);
+    w.ShowFrame();
+    WriteFile(dir.path + "huge.swf", Text(w.Finish()));
+    std::string out, err;
+    ASSERT_EQ(RunSaverkit(dir, "render '" + dir.path + "huge.swf' --frames 1 --out '" + dir.path + "huge.png'", out, err), 0)
+        << err;
+    EXPECT_EQ(err, "saverkit render: the stage of 50000 x 500 pixels is drawn at 16384 x 164\n");
+    // The picture's size, from its header.
+    const std::string png = ReadFile(dir.path + "huge.png");
+    ASSERT_GE(png.size(), 24u);
+    const auto be32 = [&png](size_t at) {
+        return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 | uint32_t(uint8_t(png[at + 2])) << 8 |
+               uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 16384u);
+    EXPECT_EQ(be32(20), 164u);
+    // Asked for, a size is drawn as it is, and beyond the largest picture refused.
+    EXPECT_EQ(RunSaverkit(dir, "render '" + dir.path + "huge.swf' --frames 1 --size 20x10 --out '" + dir.path + "small.png'",
+                          out, err),
+              0);
+    EXPECT_EQ(err, "");
+    EXPECT_NE(RunSaverkit(dir, "render '" + dir.path + "huge.swf' --frames 1 --size 20000x10 --out '" + dir.path + "x.png'",
+                          out, err),
+              0);
+}
 
 TEST(SaverkitTrace, TheMovieLoadsTheFilesBesideItAsTheSaverDoes) {
     // Frame 1 loads variables, a sound spelled two ways, and variables through a link out of

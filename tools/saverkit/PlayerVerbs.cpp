@@ -9,6 +9,7 @@
 #include "DemoMovie.h"
 #include "FilesBeside.h"
 #include "Options.h"
+#include "RenderSize.h"
 #include "player/core/Limits.h"
 #include "player/core/Player.h"
 #include "player/core/Png.h"
@@ -24,7 +25,8 @@ const char* const kRenderHelp =
     "  --frames N      how many frames to run, 1 or more\n"
     "  --out FILE      the PNG to write\n"
     "  --audio FILE    the WAV to write: the sound over the N frames, 44.1 kHz stereo 16-bit\n"
-    "  --size WxH      the picture's size in pixels (default: the movie's own size)\n"
+    "  --size WxH      the picture's size in pixels, each from 1 to 16384 (default: the movie's own\n"
+    "                  size, scaled down to 16384 pixels a side and 8192 x 8192 in all at most)\n"
     "  --scale MODE    show-all (default), no-border, exact-fit or no-scale\n"
     "  --no-loop       stop on the last frame instead of looping, as a saver set not to loop does\n";
 
@@ -89,21 +91,6 @@ int ReadMovieOptions(const char* verb, const char* help, int argc, char** argv, 
     if (!ParseFrames(opts, nFrames)) return Fail(verb, "--frames must be a number from 1 to 1000000");
     if (!ReadWholeFile(opts.m_positional[0], bytes)) return Fail(verb, "cannot read " + opts.m_positional[0]);
     return -1;
-}
-
-bool ParseSize(const std::string& s, int& w, int& h) {
-    size_t x = s.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    char* end = nullptr;
-    long lw = std::strtol(s.c_str(), &end, 10);
-    if (end != s.c_str() + x) return false;
-    long lh = std::strtol(s.c_str() + x + 1, &end, 10);
-    if (*end != 0) return false;
-    // Larger pictures than this are no thumbnail and no screen.
-    if (lw < 1 || lh < 1 || lw > 16384 || lh > 16384) return false;
-    w = int(lw);
-    h = int(lh);
-    return true;
 }
 
 bool ParseScale(const std::string& s, player::EScaleMode& mode) {
@@ -184,8 +171,13 @@ int RunRenderVerb(int argc, char** argv) {
     if (!opts.Has("out")) return 0;
 
     int w = p.GetStageWidth(), h = p.GetStageHeight();
-    if (opts.Has("size") && !ParseSize(opts.Get("size"), w, h))
-        return Fail("render", "--size must be WxH, each from 1 to 16384");
+    if (opts.Has("size")) {
+        if (!ParseSize(opts.Get("size"), w, h))
+            return Fail("render", "--size must be WxH, each from 1 to " + std::to_string(MAX_RENDER_SIDE));
+    } else if (FitStageSize(w, h)) {
+        std::fprintf(stderr, "saverkit render: the stage of %d x %d pixels is drawn at %d x %d\n", p.GetStageWidth(),
+                     p.GetStageHeight(), w, h);
+    }
     player::CBitmap image;
     image.nWidth = w;
     image.nHeight = h;
