@@ -22,6 +22,7 @@ const CTarget TARGETS[] = {
     {"player_movie_fuzzer", fuzzseeds::PlayerMovieSeeds},
     {"player_raster_fuzzer", fuzzseeds::PlayerRasterSeeds},
     {"player_script_fuzzer", fuzzseeds::PlayerScriptSeeds},
+    {"player_side_name_fuzzer", fuzzseeds::PlayerSideNameSeeds},
     {"player_sound_fuzzer", fuzzseeds::PlayerSoundSeeds},
 };
 

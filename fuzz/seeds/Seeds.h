@@ -20,6 +20,8 @@ CSeeds PlayerMovieSeeds();
 CSeeds PlayerHtmlSeeds();
 // A version byte and frame scripts, for the script machine alone.
 CSeeds PlayerScriptSeeds();
+// Names of files beside the movie, as scripts give them.
+CSeeds PlayerSideNameSeeds();
 // A sound info and a sound character, in the sound fuzzer's byte layout.
 CSeeds PlayerSoundSeeds();
 // Paths and paints in the rasteriser fuzzer's byte layout.

@@ -45,6 +45,18 @@ inline void Load(player::CPlayer& p, const swfwriter::CSwfWriter& w, bool compre
     p.Load(bytes.data(), bytes.size());
 }
 
+// Frames of MPEG 1 layer III at 128 kbit/s, 44.1 kHz, stereo, each 417 bytes of silence: 1152
+// samples a frame.
+inline std::vector<uint8_t> SilentMp3(int nFrames) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < nFrames; ++i) {
+        const uint8_t header[4] = {0xFF, 0xFB, 0x90, 0x00};
+        bytes.insert(bytes.end(), header, header + 4);
+        bytes.resize(bytes.size() + 413, 0);
+    }
+    return bytes;
+}
+
 inline swfwriter::CColorW Rgb(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return {r, g, b, a}; }
 
 // A sprite of one frame showing a rectangle (twips) of one colour; its character id.

@@ -202,4 +202,46 @@ TEST(PlayerFetchRules, ContentLengthIsDigitsOnly)
     }
 }
 
+TEST(PlayerFetchRules, AFileBesideTheMovieIsOpenedByItsLiteralPath)
+{
+    const struct {
+        const char* full;
+        const char* literal;
+    } cases[] = {
+        {"C:\\Savers\\Wald\\", "\\\\?\\C:\\Savers\\Wald\\"},
+        {"C:\\", "\\\\?\\C:\\"},
+        {"\\\\server\\share\\Wald\\", "\\\\?\\UNC\\server\\share\\Wald\\"},
+        {"\\\\?\\C:\\Savers\\", "\\\\?\\C:\\Savers\\"},
+        {"\\\\.\\C:\\Savers\\", "\\\\.\\C:\\Savers\\"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(player::LiteralPath(c.full), c.literal) << c.full;
+}
+
+TEST(PlayerFetchRules, AFileBesideTheMovieMustResolveToThatFolderAndName)
+{
+    const struct {
+        const char* folder;  // as the file system resolved it
+        const char* file;
+        const char* name;    // as the file was opened
+        bool bOfFolder;
+    } cases[] = {
+        {"\\\\?\\C:\\Savers\\Wald", "\\\\?\\C:\\Savers\\Wald\\vars.txt", "vars.txt", true},
+        {"\\\\?\\C:\\Savers\\Wald", "\\\\?\\C:\\Savers\\Wald\\Music.MP3", "music.mp3", true},
+        {"\\\\?\\C:\\", "\\\\?\\C:\\vars.txt", "vars.txt", true},
+        {"\\\\?\\UNC\\server\\share", "\\\\?\\UNC\\server\\share\\vars.txt", "vars.txt", true},
+        // A link followed out of the folder, or to another file in it.
+        {"\\\\?\\C:\\Savers\\Wald", "\\\\?\\Z:\\etc\\passwd", "link.txt", false},
+        {"\\\\?\\C:\\Savers\\Wald", "\\\\?\\C:\\Savers\\Wald\\other.txt", "link.txt", false},
+        {"\\\\?\\C:\\Savers\\Wald", "\\\\?\\C:\\Savers\\Waldweg\\vars.txt", "vars.txt", false},
+        // A short name, which the file system gives as the file's long one.
+        {"\\\\?\\C:\\Savers\\Wald", "\\\\?\\C:\\Savers\\Wald\\a long file name.txt", "alongf~1.txt", false},
+        // Nothing known.
+        {"", "\\\\?\\C:\\vars.txt", "vars.txt", false},
+        {"\\\\?\\C:\\Savers\\Wald", "", "vars.txt", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(player::IsFileOfFolder(c.folder, c.file, c.name), c.bOfFolder) << c.file << " as " << c.name;
+}
+
 }  // namespace

@@ -991,10 +991,6 @@ TEST(SoundObject, AttachesStartsMixesAndReportsCompletion) {
 TEST(SoundObject, LoadsAFileBesideTheMovieAndStartsAtAnOffset) {
     const std::vector<uint8_t> mp3 = LameTone(44100, 1, 0.5);
     if (mp3.empty()) GTEST_SKIP() << "sox and lame make the test sounds (scripts/setup.sh installs them)";
-    char dir[] = "/tmp/soundfolderXXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    std::ofstream(std::string(dir) + "/tone.mp3", std::ios::binary).write(reinterpret_cast<const char*>(mp3.data()),
-                                                                          std::streamsize(mp3.size()));
     const auto movie = [](const std::string& file, double fOffset) {
         CSwfWriter w(10, 10, 10);
         w.DoAction(CActionWriter().Asm(std::string(kNewSound) + CallS("loadSound", "false, \"" + file + "\"", 2) +
@@ -1006,8 +1002,12 @@ TEST(SoundObject, LoadsAFileBesideTheMovieAndStartsAtAnOffset) {
     const auto hear = [&](const std::string& file, double fOffset, std::string& traced) {
         CPlayer p;
         p.SetTraceSink([&](const std::string& line) { traced += line + "\n"; });
+        p.SetFileSource([&](const std::string& name, size_t nMaxBytes, std::vector<uint8_t>& bytes) {
+            bytes = mp3;
+            return name == "tone.mp3" && mp3.size() <= nMaxBytes;
+        });
         const std::vector<uint8_t> bytes = movie(file, fOffset);
-        p.Load(bytes.data(), bytes.size(), std::string(dir) + "/");
+        p.Load(bytes.data(), bytes.size());
         std::vector<int16_t> out;
         player::PlayFramesWithSound(p, 8, out);
         size_t nLoud = 0;
@@ -1031,7 +1031,6 @@ TEST(SoundObject, LoadsAFileBesideTheMovieAndStartsAtAnOffset) {
         EXPECT_EQ(hear(elsewhere, 0, traced), 0u) << elsewhere;
         EXPECT_EQ(traced, "0\n") << elsewhere;
     }
-    std::system(("rm -rf " + std::string(dir)).c_str());
 }
 
 TEST(SoundObject, StopAllSoundsSilencesTheMovie) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "DemoMovie.h"
+#include "FilesBeside.h"
 #include "Options.h"
+#include "RenderSize.h"
 #include "player/core/Limits.h"
 #include "player/core/Player.h"
 #include "player/core/Png.h"
@@ -23,7 +25,8 @@ const char* const kRenderHelp =
     "  --frames N      how many frames to run, 1 or more\n"
     "  --out FILE      the PNG to write\n"
     "  --audio FILE    the WAV to write: the sound over the N frames, 44.1 kHz stereo 16-bit\n"
-    "  --size WxH      the picture's size in pixels (default: the movie's own size)\n"
+    "  --size WxH      the picture's size in pixels, each from 1 to 16384 (default: the movie's own\n"
+    "                  size, scaled down to 16384 pixels a side and 8192 x 8192 in all at most)\n"
     "  --scale MODE    show-all (default), no-border, exact-fit or no-scale\n"
     "  --no-loop       stop on the last frame instead of looping, as a saver set not to loop does\n";
 
@@ -90,21 +93,6 @@ int ReadMovieOptions(const char* verb, const char* help, int argc, char** argv, 
     return -1;
 }
 
-bool ParseSize(const std::string& s, int& w, int& h) {
-    size_t x = s.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    char* end = nullptr;
-    long lw = std::strtol(s.c_str(), &end, 10);
-    if (end != s.c_str() + x) return false;
-    long lh = std::strtol(s.c_str() + x + 1, &end, 10);
-    if (*end != 0) return false;
-    // Larger pictures than this are no thumbnail and no screen.
-    if (lw < 1 || lh < 1 || lw > 16384 || lh > 16384) return false;
-    w = int(lw);
-    h = int(lh);
-    return true;
-}
-
 bool ParseScale(const std::string& s, player::EScaleMode& mode) {
     static const struct {
         const char* name;
@@ -121,17 +109,12 @@ bool ParseScale(const std::string& s, player::EScaleMode& mode) {
     return false;
 }
 
-// loadVariables and loadMovie read files from the movie's folder, as the saver does.
+// The movie's loads read files from its folder as the saver reads them.
 void ReadFilesBeside(player::CPlayer& p, const std::string& moviePath) {
     const std::string folder = moviePath.substr(0, moviePath.find_last_of("\\/") + 1);
     p.SetFileSource([folder](const std::string& name, size_t nMaxBytes, std::vector<uint8_t>& out) {
-        // Larger files are not read at all.
-        std::FILE* f = std::fopen((folder + name).c_str(), "rb");
-        if (!f) return false;
-        const bool bSmall = std::fseek(f, 0, SEEK_END) == 0 && std::ftell(f) >= 0 &&
-                            size_t(std::ftell(f)) <= nMaxBytes;
-        std::fclose(f);
-        return bSmall && ReadWholeFile(folder + name, out);
+        out = ReadFileBeside(folder, name, nMaxBytes);
+        return !out.empty();
     });
 }
 
@@ -188,8 +171,13 @@ int RunRenderVerb(int argc, char** argv) {
     if (!opts.Has("out")) return 0;
 
     int w = p.GetStageWidth(), h = p.GetStageHeight();
-    if (opts.Has("size") && !ParseSize(opts.Get("size"), w, h))
-        return Fail("render", "--size must be WxH, each from 1 to 16384");
+    if (opts.Has("size")) {
+        if (!ParseSize(opts.Get("size"), w, h))
+            return Fail("render", "--size must be WxH, each from 1 to " + std::to_string(MAX_RENDER_SIDE));
+    } else if (FitStageSize(w, h)) {
+        std::fprintf(stderr, "saverkit render: the stage of %d x %d pixels is drawn at %d x %d\n", p.GetStageWidth(),
+                     p.GetStageHeight(), w, h);
+    }
     player::CBitmap image;
     image.nWidth = w;
     image.nHeight = h;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "player/core/Limits.h"
+#include "player/core/SideFiles.h"
 #include "player/core/Timeline.h"
 
 namespace player {
@@ -440,14 +441,6 @@ bool KeyChanged(CStage& stage, bool bDown, uint16_t nCode, uint16_t nAscii) {
         }
     }
     return RunInputScripts(stage, "Key", bDown ? "onKeyDown" : "onKeyUp");
-}
-
-bool SideFileName(const std::string& url, std::string& name) {
-    name = url.substr(0, url.find('?'));
-    if (name.empty() || name.size() > 255 || name[0] == '.' || name.find("..") != std::string::npos) return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
-    return true;
 }
 
 static constexpr size_t MAX_PENDING_LOADS = 64;

@@ -7,6 +7,7 @@
 #include "player/core/HtmlText.h"
 #include "player/core/Limits.h"
 #include "player/core/Png.h"
+#include "player/core/SideFiles.h"
 #include "player/core/Timeline.h"
 
 namespace player {

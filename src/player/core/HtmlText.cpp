@@ -240,7 +240,9 @@ CFieldImage ImageOf(const CTag& tag, size_t nAt) {
     CFieldImage image;
     image.nAt = nAt;
     double v = 0;
-    if (const std::u32string* p = tag.Find(U"src")) image.strSrc = Ascii(*p);
+    // The name as written, in UTF-8 as scripts' strings are: the rule for files beside the movie
+    // decides on a name of other letters than ASCII's as on every other load's.
+    if (const std::u32string* p = tag.Find(U"src")) image.strSrc = EncodeText(*p, true);
     if (const std::u32string* p = tag.Find(U"width"); p && ParseNumber(*p, v)) image.fWidth = Clamp(v, 0, 2880);
     if (const std::u32string* p = tag.Find(U"height"); p && ParseNumber(*p, v)) image.fHeight = Clamp(v, 0, 2880);
     if (const std::u32string* p = tag.Find(U"hspace"); p && ParseNumber(*p, v)) image.fHSpace = Clamp(v, 0, 720);

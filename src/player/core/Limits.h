@@ -21,6 +21,7 @@ constexpr size_t MAX_CLIP_ACTIONS = 256;               // onClipEvent blocks of 
 constexpr size_t MAX_SIDE_FILE_BYTES = 1u << 20;       // a file loadVariables reads beside the movie
 constexpr size_t MAX_LOADED_MOVIE_BYTES = 16u << 20;   // a movie or picture loadMovie reads beside the movie
 constexpr size_t MAX_LOADED_MOVIES = 64;               // different files loaded and shown at once
+constexpr size_t MAX_SOUND_FILE_BYTES = 16u << 20;     // an MP3 file loadSound reads beside the movie
 constexpr size_t MAX_GLYPHS_PER_TEXT = 65536;
 // The drawing of one frame, in the rasteriser's units (about a nanosecond each here): a
 // hundred layers of a full-HD screen, a fifth of a second.

@@ -6,6 +6,7 @@
 
 #include "player/core/Limits.h"
 #include "player/core/Png.h"
+#include "player/core/SideFiles.h"
 #include "player/core/Timeline.h"
 
 namespace player {

@@ -22,6 +22,9 @@ CPlayer::CPlayer(IJpegDecoder* pJpeg, IDeviceFonts* pFonts, sound::IMp3Decoder* 
         if (!pClip) return sound::CLibraryView();
         return sound::CLibraryView{&pClip->Movie().sounds, &pClip->Movie().exports};
     });
+    m_sound.SetFileSource([this](const std::string& name, size_t nMaxBytes, std::vector<uint8_t>& bytes) {
+        return m_stage.fileSource && m_stage.fileSource(name, nMaxBytes, bytes);
+    });
 }
 
 CPlayer::~CPlayer() { Unload(); }
@@ -51,7 +54,7 @@ void CPlayer::Unload() {
     m_movie = CMovie();
 }
 
-ELoadError CPlayer::Load(const uint8_t* pData, size_t nSize, const std::string& strFolder) {
+ELoadError CPlayer::Load(const uint8_t* pData, size_t nSize) {
     Unload();
     m_work.Begin(SCRIPT_WORK_MS);
     ELoadError e = LoadMovie(pData, nSize, m_pJpeg, m_pFonts, m_movie);
@@ -67,7 +70,7 @@ ELoadError CPlayer::Load(const uint8_t* pData, size_t nSize, const std::string& 
     m_stage.pMachine.reset(new script::CMachine(m_stage, m_movie.header.nVersion));
     m_stage.pFonts = m_pFonts;
     m_stage.pJpeg = m_pJpeg;
-    m_sound.SetLibrary(&m_movie.sounds, &m_movie.exports, strFolder);
+    m_sound.SetLibrary(&m_movie.sounds, &m_movie.exports);
     m_stage.pSound = &m_sound;
     m_stage.pMachine->SetTraceSink(m_trace);
     m_stage.pMachine->SetInterrupt([this] { return m_work.Overdue(); });

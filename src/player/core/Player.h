@@ -20,6 +20,7 @@
 #include "player/core/Bitmap.h"
 #include "player/core/Movie.h"
 #include "player/core/Renderer.h"
+#include "player/core/SideFiles.h"
 #include "player/core/SwfFile.h"
 #include "player/core/Timeline.h"
 #include "player/core/WorkClock.h"
@@ -38,8 +39,7 @@ public:
     CPlayer& operator=(const CPlayer&) = delete;
 
     // Replaces any movie loaded before. On success the first frame is on the stage.
-    // Sound files a script loads are looked up in strFolder (with its trailing separator).
-    ELoadError Load(const uint8_t* pData, size_t nSize, const std::string& strFolder = std::string());
+    ELoadError Load(const uint8_t* pData, size_t nSize);
     bool IsLoaded() const { return m_stage.pRoot != nullptr; }
 
     // With the loop flag off the main timeline stops on its last frame (sprites always loop).
@@ -97,12 +97,9 @@ public:
     bool Key(bool bDown, uint16_t nCode, uint16_t nAscii);
     // The pointer the movie shows over the stage now (see PointerCursor).
     ECursor Cursor() { return PointerCursor(m_stage); }
-    // Where loadVariables and loadMovie read the files beside the movie from: source(name,
-    // nMaxBytes, bytes) fills bytes with the file of that bare name and says whether there is
-    // one of at most nMaxBytes bytes. Without a source nothing is read.
-    void SetFileSource(std::function<bool(const std::string&, size_t, std::vector<uint8_t>&)> source) {
-        m_stage.fileSource = std::move(source);
-    }
+    // Where loadVariables, loadMovie, loadSound and the pictures of text fields read the files
+    // beside the movie from (see SideFileSource). Without a source nothing is read.
+    void SetFileSource(SideFileSource source) { m_stage.fileSource = std::move(source); }
     // What _url reports.
     void SetMovieUrl(const std::string& url) { m_stage.strUrl = url; }
     // A key for the text field that has the keyboard (see Selection.setFocus): a typed

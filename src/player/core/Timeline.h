@@ -448,9 +448,6 @@ bool StageResized(CStage& stage);
 enum class ECursor : uint8_t { Arrow, Hand, None };
 ECursor PointerCursor(CStage& stage);
 
-// The name of a file beside the movie that url names: a bare file name, without a query; false
-// for anything else (a path, a drive, a scheme, a parent folder), which a saver never reads.
-bool SideFileName(const std::string& url, std::string& name);
 // The variables loadVariables asked for arrive on their clips, whose data events are queued.
 void DeliverLoads(CStage& stage);
 // The movies loadMovie and loadMovieNum asked for replace what their clips and levels show;

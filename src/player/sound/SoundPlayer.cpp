@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "player/core/Actions.h"
 #include "player/core/Limits.h"
+#include "player/core/SideFiles.h"
 
 namespace player::sound {
 
@@ -15,13 +15,6 @@ constexpr uint32_t FIRST_HANDLE = 0x10000;  // above every character id of the f
 // A Sound object keeps its handle beside a channel in one number, exact below 2^53.
 constexpr uint32_t HANDLE_END = 1u << 21;
 constexpr size_t MAX_REMEMBERED_ENDS = 256;
-
-bool IsPlainRelativeName(const std::string& s) {
-    if (s.empty() || s.find("://") != std::string::npos || s.find(':') != std::string::npos ||
-        s.find("..") != std::string::npos || s[0] == '/' || s[0] == '\\')
-        return false;
-    return true;
-}
 
 }  // namespace
 
@@ -52,12 +45,10 @@ CSoundPlayer::CSoundPlayer(IMp3Decoder* pMp3) : m_pMp3(pMp3), m_nNextHandle(FIRS
 
 CSoundPlayer::~CSoundPlayer() { m_mixer.StopAll(); }
 
-void CSoundPlayer::SetLibrary(const CSoundLibrary* pLibrary, const std::map<std::string, uint16_t>* pExports,
-                              std::string strBase) {
+void CSoundPlayer::SetLibrary(const CSoundLibrary* pLibrary, const std::map<std::string, uint16_t>* pExports) {
     m_mixer.StopAll();
     m_pLibrary = pLibrary;
     m_pExports = pExports;
-    m_strBase = std::move(strBase);
     m_decoded.clear();
     m_files.clear();
     m_fileNames.clear();
@@ -258,26 +249,24 @@ uint32_t CSoundPlayer::SoundByName(const std::string& name, uint32_t nOwner) {
 }
 
 uint32_t CSoundPlayer::LoadSoundFile(const std::string& url) {
-    std::string name = url;
-    if (name.compare(0, 7, "file://") == 0) name.erase(0, 7);
-    if (!IsPlainRelativeName(name) || m_strBase.empty()) return 0;
+    std::string name;
+    if (!m_fileSource || !SideFileName(url, name)) return 0;
+    // However the movie spells a file's name, it is one sound, read and decoded once.
     auto known = m_fileNames.find(name);
     if (known != m_fileNames.end()) return known->second;
-    std::FILE* f = std::fopen((m_strBase + name).c_str(), "rb");
-    if (!f) return 0;
+    if (m_nNextHandle >= HANDLE_END) return 0;
     auto pDef = std::make_shared<CSoundDef>();
+    if (!m_fileSource(name, MAX_SOUND_FILE_BYTES, pDef->data) || pDef->data.size() > MAX_SOUND_FILE_BYTES) return 0;
     pDef->format.eCodec = ECodec::Mp3;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && pDef->data.size() < MAX_MOVIE_BYTES)
-        pDef->data.insert(pDef->data.end(), buf, buf + n);
-    std::fclose(f);
     CMp3Header h;
     size_t nOffset = 0;
-    if (!FindMp3Header(pDef->data.data(), pDef->data.size(), nOffset, h)) return 0;
+    if (!FindMp3Header(pDef->data.data(), pDef->data.size(), nOffset, h)) {
+        // A file that is there but no MP3 stays no sound: a movie asking again reads it no more.
+        m_fileNames[name] = 0;
+        return 0;
+    }
     pDef->format.nRate = h.nRate;
     pDef->format.bStereo = h.nChannels == 2;
-    if (m_nNextHandle >= HANDLE_END) return 0;
     const uint32_t nHandle = m_nNextHandle++;
     m_files[nHandle] = std::move(pDef);
     m_fileNames[name] = nHandle;

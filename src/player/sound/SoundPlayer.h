@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "player/core/SideFiles.h"
 #include "player/script/SoundHost.h"
 #include "player/sound/Decode.h"
 #include "player/sound/Mixer.h"
@@ -36,10 +37,11 @@ public:
     ~CSoundPlayer() override;
 
     // The movie's sounds (null: none; everything stops) and the names it exports its symbols
-    // under. Files loadSound names are looked up beside strBase (the movie's folder, with its
-    // trailing separator).
-    void SetLibrary(const CSoundLibrary* pLibrary, const std::map<std::string, uint16_t>* pExports = nullptr,
-                    std::string strBase = std::string());
+    // under.
+    void SetLibrary(const CSoundLibrary* pLibrary, const std::map<std::string, uint16_t>* pExports = nullptr);
+    // Where loadSound reads the files beside the movie from, by the names SideFileName gives;
+    // without a source it reads none.
+    void SetFileSource(SideFileSource source) { m_fileSource = std::move(source); }
     // Which clip holds a clip (0: none), by serial, so that a clip's Sound object reaches the
     // sounds of the clips inside it. Without it each clip's sounds are its own only.
     void SetParentLookup(std::function<uint32_t(uint32_t)> parentOf) { m_parentOf = std::move(parentOf); }
@@ -113,7 +115,7 @@ private:
     std::function<CLibraryView(uint32_t)> m_libraryOf;
     const CSoundLibrary* m_pLibrary = nullptr;
     const std::map<std::string, uint16_t>* m_pExports = nullptr;
-    std::string m_strBase;
+    SideFileSource m_fileSource;
     CMixer m_mixer;
     uint32_t m_nLatency = 0;
     MemoryBudgetPtr m_pMemory = std::make_shared<CMemoryBudget>();
@@ -127,7 +129,7 @@ private:
     std::map<uint32_t, CLoadedSound> m_loaded;
     std::map<const CSoundDef*, uint32_t> m_loadedHandles;
     uint32_t m_nNextHandle;
-    std::map<std::string, uint32_t> m_fileNames;
+    std::map<std::string, uint32_t> m_fileNames;  // loadSound's files by name; 0: there but no MP3
     std::map<uint32_t, CStream> m_streams;
     std::map<uint32_t, CStarted> m_started;    // channel: what started it
     std::map<uint32_t, uint64_t> m_endedAt;    // channel: output frames it played

@@ -52,9 +52,9 @@ EScaleMode ScaleModeOfProperty(long nValue)
     }
 }
 
-ELoadError CPlayback::Load(const uint8_t* pData, size_t nSize, uint64_t nNowMs, const std::string& strFolder)
+ELoadError CPlayback::Load(const uint8_t* pData, size_t nSize, uint64_t nNowMs)
 {
-    const ELoadError e = m_player.Load(pData, nSize, strFolder);
+    const ELoadError e = m_player.Load(pData, nSize);
     m_clock.Start(nNowMs, m_player.GetFrameRate());
     m_nUnheardFromMs = nNowMs;
     return e;

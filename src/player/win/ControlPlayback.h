@@ -35,7 +35,7 @@ public:
         : m_player(pJpeg, pFonts, pMp3) {}
 
     // The first frame is on the stage and counts as shown at nNowMs.
-    ELoadError Load(const uint8_t* pData, size_t nSize, uint64_t nNowMs, const std::string& strFolder = std::string());
+    ELoadError Load(const uint8_t* pData, size_t nSize, uint64_t nNowMs);
     // Whether the platform's output pulls the sound now. Without it the sound is mixed into
     // nothing as time passes, so that sounds end, handlers run and streams lead the frames as
     // when it is heard.

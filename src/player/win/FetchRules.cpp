@@ -63,4 +63,28 @@ bool ParseContentLength(const std::string& strValue, uint64_t& nLength)
     return true;
 }
 
+bool IsFileOfFolder(const std::string& strFinalFolder, const std::string& strFinalFile, const std::string& strName)
+{
+    if (strFinalFolder.empty() || strName.empty())
+        return false;
+    const std::string strExpected =
+        strFinalFolder + (strFinalFolder.back() == '\\' ? "" : "\\") + strName;
+    if (strExpected.size() != strFinalFile.size())
+        return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < strExpected.size(); ++i)
+        if (lower(strExpected[i]) != lower(strFinalFile[i]))
+            return false;
+    return true;
+}
+
+std::string LiteralPath(const std::string& strFullPath)
+{
+    if (strFullPath.compare(0, 4, "\\\\?\\") == 0 || strFullPath.compare(0, 4, "\\\\.\\") == 0)
+        return strFullPath;
+    if (strFullPath.compare(0, 2, "\\\\") == 0)
+        return "\\\\?\\UNC\\" + strFullPath.substr(2);
+    return "\\\\?\\" + strFullPath;
+}
+
 }  // namespace player

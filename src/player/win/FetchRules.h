@@ -1,5 +1,6 @@
-// What a fetch of a movie's bytes decides without the platform: how long it may take in all,
-// how many bytes to read next, and when the body is complete, too large or broken off.
+// What a fetch of a movie's bytes, or of a file beside it, decides without the platform: how
+// long it may take in all, how many bytes to read next, when the body is complete, too large or
+// broken off, and the path a file beside the movie is opened by and what it must resolve to.
 #pragma once
 
 #include <algorithm>
@@ -89,5 +90,16 @@ EBodyStep ReadBody(CBodyProgress& progress, std::vector<uint8_t>& bytes, ReadyFn
 // A Content-Length value: decimal digits with optional blanks around them. False for anything
 // else (a sign, a list, garbage) and for values beyond 2^63, which then declare nothing.
 bool ParseContentLength(const std::string& strValue, uint64_t& nLength);
+
+// A full path (C:\dir\ or \\server\share\dir\) in the form that Win32 hands to the file system
+// as it stands (\\?\C:\dir\ or \\?\UNC\server\share\dir\), so that a name appended to it is that
+// file's name and nothing else: Win32 makes no device of it and strips no trailing dot or space.
+// A path already in that form, or in the device namespace (\\.\), stays as it is.
+std::string LiteralPath(const std::string& strFullPath);
+// Whether a file opened by strName in a folder is that folder's file of that name: the path the
+// file system resolved its handle to (strFinalFile) is the folder's (strFinalFolder) with the
+// name, but for the case of ASCII letters. A link that was followed ends elsewhere, and another
+// name of the same file (its short 8.3 alias) ends under its long name.
+bool IsFileOfFolder(const std::string& strFinalFolder, const std::string& strFinalFile, const std::string& strName);
 
 }  // namespace player

@@ -20,6 +20,10 @@ constexpr uint32_t MOVIE_FETCH_DEADLINE_MS = 120000;
 std::vector<uint8_t> ReadMovieFile(const std::string& strPath);
 // The same for a file of at most nMaxBytes.
 std::vector<uint8_t> ReadFileUpTo(const std::string& strPath, size_t nMaxBytes);
+// A file that the movie loads, strName (a name SideFileName gave) in the movie's folder
+// strFolder, of at most nMaxBytes. Nothing when it is no plain file on a disk: a link or other
+// reparse point (not followed), a folder, a device, a pipe.
+std::vector<uint8_t> ReadSideFile(const std::string& strFolder, const std::string& strName, size_t nMaxBytes);
 
 // Starts fetching a URL's movie whole on a worker thread: it is complete only when every byte
 // the server declared has come, within MOVIE_FETCH_DEADLINE_MS and no larger than a movie may

@@ -107,7 +107,7 @@ private:
     HRESULT PutProperty(DISPID dispid, const VARIANT& value, EXCEPINFO*, UINT* puArgErr) override;
     void LoadMovie(const std::string& strLocation);
     void OnFetched();
-    void ShowMovie(const std::vector<uint8_t>& bytes, const std::string& strFolder = std::string());
+    void ShowMovie(const std::vector<uint8_t>& bytes);
     // Re-arms the frame timer for the next frame due, or kills it when none will come.
     void ScheduleNextFrame();
     // After the movie's input: redraws when it changed the picture, and times the next frame.
@@ -217,7 +217,6 @@ void CPlayerControl::LoadMovie(const std::string& strLocation)
     m_pFetch.reset();
     m_playback.Player().SetMovieUrl(player::MovieUrlOfLocation(strLocation));
     std::vector<uint8_t> bytes;
-    std::string strFolder;
     if (player::IsInternetLocation(strLocation)) {
         // A server may answer slowly or never: the movie comes on a worker thread, and the
         // window goes on handling input meanwhile, so that a key ends the saver whatever the
@@ -228,16 +227,16 @@ void CPlayerControl::LoadMovie(const std::string& strLocation)
         m_playback.Player().SetFileSource(nullptr);
     } else {
         bytes = player::ReadMovieFile(strLocation);
-        // loadVariables, loadMovie and loadSound read files from the movie's own folder, and
-        // nowhere else.
-        strFolder = strLocation.substr(0, strLocation.find_last_of("\\/") + 1);
+        // loadVariables, loadMovie, loadSound and the pictures of fields read files from the
+        // movie's own folder, and nowhere else.
+        const std::string strFolder = strLocation.substr(0, strLocation.find_last_of("\\/") + 1);
         m_playback.Player().SetFileSource([strFolder](const std::string& strName, size_t nMaxBytes,
                                                       std::vector<uint8_t>& out) {
-            out = player::ReadFileUpTo(strFolder + strName, nMaxBytes);
+            out = player::ReadSideFile(strFolder, strName, nMaxBytes);
             return !out.empty();
         });
     }
-    ShowMovie(bytes, strFolder);
+    ShowMovie(bytes);
 }
 
 void CPlayerControl::OnFetched()
@@ -253,14 +252,14 @@ void CPlayerControl::OnFetched()
     ShowMovie(bytes);
 }
 
-void CPlayerControl::ShowMovie(const std::vector<uint8_t>& bytes, const std::string& strFolder)
+void CPlayerControl::ShowMovie(const std::vector<uint8_t>& bytes)
 {
     // A movie that cannot be had leaves the stage black, as a control without a movie shows;
     // the put itself succeeds, so that the host goes on to the next one.
     // Scripts ask for the screen's size as the reference player answers it: the primary
     // monitor's, whatever part of it the movie covers.
     m_playback.Player().SetScreenSize(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
-    m_playback.Load(bytes.data(), bytes.size(), NowMs(), strFolder);
+    m_playback.Load(bytes.data(), bytes.size(), NowMs());
     if (m_bSoundAllowed && !m_output.IsPlaying() && !bytes.empty())
         m_output.Start(m_playback.Player().Sound());
     Redraw();
