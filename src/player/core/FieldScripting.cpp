@@ -30,12 +30,14 @@ const CCharacter& CreatedFieldCharacter() {
 
 // Scripts' text ends lines with "\n" or "\r\n" as well; the field keeps '\r'.
 std::u32string ScriptText(const std::string& s, bool bUtf8) {
-    std::u32string in = DecodeText(s, bUtf8), out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n') continue;
-        out.push_back(in[i] == '\n' ? U'\r' : in[i]);
+    std::u32string text = DecodeText(s, bUtf8);
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        text[n++] = text[i] == '\n' ? U'\r' : text[i];
     }
-    return out;
+    text.resize(n);
+    return text;
 }
 
 float Px(double f, double lo, double hi) { return float(std::isfinite(f) ? std::max(lo, std::min(hi, f)) : 0); }
