@@ -91,6 +91,10 @@ TEST(PlayerDisplayBudget, ScriptsThatMakeOrMeasureWithoutEndStopAtTheirBudget) {
         {"the width of four thousand clips", fourThousandBoxes, "push \"_root._width\"\ngetvariable\npop\n", 10},
         {"hit tests against a star of 20,000 edges", "",
          "push true, 50, 100, 3, \"star\"\ngetvariable\npush \"hitTest\"\ncallmethod\npop\n", 50},
+        {"depths swapped by a clip named with 2^20 characters",
+         kMegaString + "push \"c\", 1, \"s\"\ngetvariable\npush 2, \"_root\"\ngetvariable\n"
+                       "push \"createEmptyMovieClip\"\ncallmethod\nsetvariable\n",
+         "push r:1, 1, \"c\"\ngetvariable\npush \"swapDepths\"\ncallmethod\npop\n", 1},
     };
     for (const auto& c : cases) {
         CTestMovie m({c.setup + Set("n", "0"), Repeat(100000, c.work + Count("n")) + Trace("done"), T("n")});

@@ -122,22 +122,26 @@ void CClip::SwapDepth(int32_t nScriptDepth) {
     if (nTo == nFrom) return;
     CClip& parent = *m_pParent;
     auto& display = parent.m_display;
+    // Both names are indexed again, which a script pays for by their length.
+    auto other = display.find(nTo);
+    m_stage.ChargeWork((pSelf->strName.size() + (other != display.end() ? other->second.strName.size() : 0)) *
+                       MAKING_WORK_PER_BYTE);
     // Node handles keep both objects where they are in memory: the clips' links to them, and
     // the name index's to their names, hold.
     auto mine = display.extract(nFrom);
-    auto other = display.extract(nTo);
+    auto theirs = display.extract(nTo);
     parent.Unindex(mine.mapped());
     mine.key() = nTo;
     mine.mapped().nDepth = nTo;
     // A clip a script has moved between depths is the script's: the timeline leaves it alone.
     mine.mapped().bDynamic = true;
     parent.Reindex(display.insert(std::move(mine)).position->second);
-    if (!other.empty()) {
-        parent.Unindex(other.mapped());
-        other.key() = nFrom;
-        other.mapped().nDepth = nFrom;
-        other.mapped().bDynamic = true;
-        parent.Reindex(display.insert(std::move(other)).position->second);
+    if (!theirs.empty()) {
+        parent.Unindex(theirs.mapped());
+        theirs.key() = nFrom;
+        theirs.mapped().nDepth = nFrom;
+        theirs.mapped().bDynamic = true;
+        parent.Reindex(display.insert(std::move(theirs)).position->second);
     }
 }
 
