@@ -1,9 +1,12 @@
-// Two figures for scripted clips, one core: a thousand clips that onEnterFrame handlers move
-// and turn on a 1920 x 1080 stage (frames per second with and without drawing), and a movie
-// that attaches and removes clips every frame, run for hours of simulated time, with its
-// memory at the start and the end. It measures; it never fails on a time.
+// Figures for scripted clips, one core: a thousand clips that onEnterFrame handlers move and
+// turn on a 1920 x 1080 stage (frames per second with and without drawing); a movie that
+// attaches and removes clips every frame, run for hours of simulated time, with its memory at
+// the start and the end; and hostile movies whose scripts make, name and search clips and
+// fields by the ten thousand, with the time each frame takes and what the movie holds. It
+// measures; it never fails on a time.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -250,12 +253,146 @@ void MeasureChurn(double hours) {
                 hours, fps, frames, s, cpu, cpu * 1000 / frames, start, ResidentMiB());
 }
 
+// for (r = 0; r < n; ++r) { body }, the counter in register r.
+std::string Loop(int r, int n, const std::string& body) {
+    static int nLabel = 0;
+    const std::string label = "loop" + std::to_string(++nLabel), reg = "r:" + std::to_string(r);
+    return "push 0\nstoreregister " + std::to_string(r) + "\npop\n" + label + ":\n" + body + "push " + reg +
+           "\nincrement\nstoreregister " + std::to_string(r) + "\npush " + std::to_string(n) + "\nless2\nif " +
+           label + "\n";
+}
+
+// _root.onEnterFrame = function () { body; trace("done") }: the trace tells that the frame's
+// script ran to its end rather than being stopped by its budget.
+std::string OnEnterFrame(const std::string& body) {
+    return "push \"_root\"\ngetvariable\npush \"onEnterFrame\"\nfunction () enterEnd\n" + body +
+           "push \"done\"\ntrace\nenterEnd:\nsetmember\n";
+}
+
+// _root.method(args...) with the arguments already pushed in reverse, its result dropped.
+std::string RootCall(const char* method, int nArgs) {
+    return "push " + std::to_string(nArgs) + ", \"_root\"\ngetvariable\npush \"" + method + "\"\ncallmethod\npop\n";
+}
+
+// s = a string of 2^20 characters, made by doubling.
+const std::string kMegaString = "push \"s\", \"x\"\nsetvariable\n" +
+                                Loop(3, 20, "push \"s\", \"s\"\ngetvariable\npush \"s\"\ngetvariable\nadd2\nsetvariable\n");
+
+// A sprite "big" at the stage's centre whose one shape is a star of 100,000 edges.
+uint16_t DefineBigStar(CSwfWriter& w) {
+    constexpr int N = 100000;
+    std::vector<std::pair<int32_t, int32_t>> pts;
+    for (int i = 0; i < N; ++i) {
+        const double a = 2 * 3.141592653589793 * i / N, r = i % 2 ? 9000 : 10000;
+        pts.emplace_back(int32_t(r * std::cos(a)), int32_t(r * std::sin(a)));
+    }
+    CShapeBuilder star;
+    star.Polygon(pts, star.AddFill(CFillW::SolidColor({0, 90, 200, 255})));
+    CTimelineWriter sprite;
+    sprite.Place(1, w.DefineShape(star, 3), CMatrixW());
+    sprite.ShowFrame();
+    return w.DefineSprite(sprite);
+}
+
+struct CHostile {
+    const char* name;
+    std::string script;
+    int frames;
+    bool bStar = false;
+    int nPlaced = 0;  // empty clips the first frame places, named "c0", "c1"...
+};
+
+void MeasureHostile(const CHostile& h) {
+    CSwfWriter w(W, H, 30, 8);
+    if (h.bStar) {
+        CPlaceW pl;
+        pl.id = DefineBigStar(w);
+        pl.name = "big";
+        pl.hasMatrix = true;
+        pl.matrix = CMatrixW::Translate(W * 10, H * 10);
+        w.Place(pl);
+    }
+    CTimelineWriter empty;
+    empty.ShowFrame();
+    const uint16_t nEmpty = h.nPlaced ? w.DefineSprite(empty) : 0;
+    for (int i = 0; i < h.nPlaced; ++i) {
+        CPlaceW pl;
+        pl.depth = uint16_t(10 + i);
+        pl.id = nEmpty;
+        pl.name = "c" + std::to_string(i);
+        w.Place(pl);
+    }
+    w.DoAction(CActionWriter().Asm(h.script));
+    w.ShowFrame();
+    const std::vector<uint8_t> movie = w.Finish(true);
+    player::CPlayer p;
+    int nDone = 0;
+    p.SetTraceSink([&](const std::string& s) { nDone += s == "done"; });
+    // Processor time rather than the clock's: on a shared machine it shows what the frame
+    // costs whatever else runs.
+    auto cpuMs = [c0 = std::clock()]() { return double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC; };
+    Load(p, movie);
+    double before = cpuMs();
+    std::printf("%s\n  first frame %.0f ms; then cpu ms per frame:", h.name, before);
+    double total = 0, worst = 0;
+    for (int i = 0; i < h.frames; ++i) {
+        p.Advance();
+        const double ms = cpuMs() - before;
+        before += ms;
+        std::printf(" %.0f", ms);
+        std::fflush(stdout);
+        total += ms;
+        worst = std::max(worst, ms);
+    }
+    std::printf("\n  mean %.0f ms, worst %.0f ms; %d of %d frames ran their script to the end; "
+                "the movie holds %.1f MiB of its budget, resident %.1f MiB\n",
+                total / h.frames, worst, nDone, h.frames, p.Memory().Used() / 1048576.0, ResidentMiB());
+}
+
+// All the hostile movies, or only the one numbered nOnly (from 1).
+void MeasureHostile(int nOnly) {
+    const CHostile cases[] = {
+        {"19,990 empty clips on the root, onEnterFrame reads a missing member of _root 200,000 times",
+         OnEnterFrame(Loop(1, 200000, "push \"_root\"\ngetvariable\npush \"missing\"\ngetmember\npop\n")), 2,
+         false, 19990},
+        {"onEnterFrame makes 40,000 empty clips",
+         OnEnterFrame(Loop(1, 40000, "push r:1, \"e\", r:1\nadd2\n" + RootCall("createEmptyMovieClip", 2))), 2},
+        {"onEnterFrame makes 100,000 text fields",
+         OnEnterFrame(Loop(1, 100000, "push 20, 100, 0, 0, r:1, \"t\", r:1\nadd2\n" + RootCall("createTextField", 6))),
+         2},
+        {"onEnterFrame tests 100,000 points against the shape of a star of 100,000 edges",
+         OnEnterFrame(Loop(1, 100000, "push true, 540, 960, 3, \"big\"\ngetvariable\npush \"hitTest\"\ncallmethod\npop\n")),
+         2, true},
+        {"onEnterFrame makes 100 empty clips, each named with a string of 2^20 characters",
+         kMegaString + "push \"n\", 0\nsetvariable\n" +
+             OnEnterFrame(Loop(1, 100, "push \"n\", \"n\"\ngetvariable\nincrement\nsetvariable\npush \"n\"\n"
+                                       "getvariable\npush \"s\"\ngetvariable\n" + RootCall("createEmptyMovieClip", 2))),
+         20},
+        {"onEnterFrame makes 40 text fields, each given a string of 2^20 characters as its text",
+         kMegaString + "push \"n\", 0\nsetvariable\n" +
+             OnEnterFrame(Loop(1, 40, "push \"n\", \"n\"\ngetvariable\nincrement\nsetvariable\n"
+                                      "push \"f\", 20, 100, 0, 0, \"n\"\ngetvariable\npush \"t\", \"n\"\ngetvariable\nadd2\n"
+                                      "push 6, \"_root\"\ngetvariable\npush \"createTextField\"\ncallmethod\n"
+                                      "setvariable\npush \"f\"\ngetvariable\npush \"text\", \"s\"\ngetvariable\n"
+                                      "setmember\n")),
+         5},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        if (nOnly <= 0 || size_t(nOnly) == i + 1) MeasureHostile(cases[i]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // "hostile" measures the hostile movies only, "hostile N" the Nth of them.
+    if (argc > 1 && std::string(argv[1]) == "hostile") {
+        MeasureHostile(argc > 2 ? std::atoi(argv[2]) : 0);
+        return 0;
+    }
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     const double hours = argc > 2 ? std::max(0.01, std::atof(argv[2])) : 2.0;
     MeasureThousand(frames);
     MeasureChurn(hours);
+    MeasureHostile(0);
     return 0;
 }

@@ -70,6 +70,26 @@ inline uint16_t DefineRectSprite(swfwriter::CSwfWriter& w, int32_t x0, int32_t y
     return w.DefineSprite(sprite);
 }
 
+// The sprite "box", a red square of size twips from its origin, exported under its name and
+// placed as "mc" on the first depth; its character id.
+inline uint16_t PlaceBox(swfwriter::CSwfWriter& w, int32_t size) {
+    const uint16_t box = DefineRectSprite(w, 0, 0, size, size, Rgb(255, 0, 0));
+    w.ExportAssets(box, "box");
+    swfwriter::CPlaceW pl;
+    pl.id = box;
+    pl.name = "mc";
+    w.Place(pl);
+    return box;
+}
+
+// A frame for each script, the last one stopping.
+inline void ScriptFrames(swfwriter::CSwfWriter& w, const std::vector<std::string>& frames) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        w.DoAction(swfwriter::CActionWriter().Asm(frames[i] + (i + 1 == frames.size() ? "stop\n" : "")));
+        w.ShowFrame();
+    }
+}
+
 // Where this source's data folder is, whatever the build directory.
 inline std::string DataPath(const std::string& name) {
     std::string here = __FILE__;

@@ -14,6 +14,21 @@ inline std::string T(const std::string& path) { return "push \"" + path + "\"\ng
 inline std::string Set(const std::string& path, const std::string& value) {
     return "push \"" + path + "\", " + value + "\nsetvariable\n";
 }
+// path = the value of the variable from (a path too).
+inline std::string SetFrom(const std::string& path, const std::string& from) {
+    return "push \"" + path + "\", \"" + from + "\"\ngetvariable\nsetvariable\n";
+}
+// path = path + 1
+inline std::string Count(const std::string& path) {
+    return "push \"" + path + "\", \"" + path + "\"\ngetvariable\nincrement\nsetvariable\n";
+}
+// for (r1 = 0; r1 < n; ++r1) { body }; the labels differ from one loop to the next.
+inline std::string Repeat(int n, const std::string& body) {
+    static int nLabel = 0;
+    const std::string label = "repeat" + std::to_string(++nLabel);
+    return "push 0\nstoreregister 1\npop\n" + label + ":\n" + body + "push r:1\nincrement\nstoreregister 1\npush " +
+           std::to_string(n) + "\nless2\nif " + label + "\n";
+}
 // object.method(args...), the result left on the stack; args in call order, each a push
 // operand or "@path" for a variable's value.
 inline std::string Call(const std::string& object, const std::string& method, const std::vector<std::string>& args = {}) {

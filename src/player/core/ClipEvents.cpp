@@ -226,7 +226,7 @@ bool RunQueuedScripts(CStage& stage, double fElapsedMs) {
         // By serial, as the clips may come and go while the fields read their variables.
         for (uint32_t nSerial : ClipsInOrder(stage)) {
             auto it = stage.clips.find(nSerial);
-            if (it != stage.clips.end()) bRan |= it->second->UpdateTextFields();
+            if (it != stage.clips.end()) bRan |= it->second->UpdateTextFields(nBudget);
         }
     }
     return bRan;

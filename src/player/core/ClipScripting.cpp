@@ -13,15 +13,20 @@ int32_t CClip::Depth() const {
     return pSelf ? pSelf->nDepth - SCRIPT_DEPTH_OFFSET : 0;
 }
 
-CDisplayObject* CClip::AddScripted(int32_t nScriptDepth, const std::string& name) {
+CDisplayObject* CClip::AddScripted(int32_t nScriptDepth, const std::string& name, size_t nBytes) {
     if (nScriptDepth < -SCRIPT_DEPTH_OFFSET || nScriptDepth > MAX_SCRIPT_DEPTH) return nullptr;
     const int32_t nDepth = nScriptDepth + SCRIPT_DEPTH_OFFSET;
+    // A creation costs the script by what it makes, before anything changes; what the
+    // budget cannot hold is not made, and what stood at the depth stays.
+    CDisplayObject made;
+    m_stage.ChargeWork((Footprint(made) + name.size() + nBytes) * MAKING_WORK_PER_BYTE);
+    if (!Charged(made, name, nBytes)) return nullptr;
     Remove(nDepth);
     if (m_stage.nObjects >= MAX_DISPLAY_OBJECTS) return nullptr;
     ++m_stage.nObjects;
-    CDisplayObject& obj = m_display.emplace(nDepth, CDisplayObject()).first->second;
+    ++m_stage.nMade;
+    CDisplayObject& obj = m_display.emplace(nDepth, std::move(made)).first->second;
     obj.nDepth = nDepth;
-    obj.strName = name;
     obj.bDynamic = true;
     obj.nPlacedFrame = m_nFrame;
     return &obj;
@@ -39,13 +44,16 @@ script::IClip* CClip::DuplicateClip(const std::string& newName, int32_t nDepth) 
     // handlers that scripts set on the original do not.
     const std::shared_ptr<const CClipActions> pClipActions = pSelf->pClipActions;
     CClip& parent = *m_pParent;
-    CDisplayObject* pObj = parent.AddScripted(nDepth, newName);
+    CDisplayObject* pObj = parent.AddScripted(nDepth, newName, ClipBytes());
     if (!pObj) return nullptr;
+    const uint64_t nMade = m_stage.nMade;
     pObj->matrix = matrix;
     pObj->cxform = cxform;
     pObj->bVisible = bVisible;
     pObj->pClipActions = pClipActions;
     parent.SetCharacter(*pObj, nCharacterId);
+    parent.Reindex(*pObj);
+    m_stage.ChargeMade(nMade);
     return pObj->pClip.get();
 }
 
@@ -63,9 +71,12 @@ script::IClip* CClip::AttachClip(const std::string& exportName, const std::strin
     if (it == exports.end()) return nullptr;
     const CCharacter* pChar = m_pMovie->Find(it->second);
     if (!pChar || pChar->eKind != ECharacterKind::Sprite) return nullptr;
-    CDisplayObject* pObj = AddScripted(nDepth, newName);
+    CDisplayObject* pObj = AddScripted(nDepth, newName, ClipBytes());
     if (!pObj) return nullptr;
+    const uint64_t nMade = m_stage.nMade;
     SetCharacter(*pObj, it->second);
+    Reindex(*pObj);
+    m_stage.ChargeMade(nMade);
     return pObj->pClip.get();
 }
 
@@ -83,12 +94,16 @@ const CCharacter& EmptyClipCharacter() {
 
 script::IClip* CClip::CreateEmptyClip(const std::string& newName, int32_t nDepth) {
     if (m_nNesting + 1 >= MAX_SPRITE_NESTING) return nullptr;
-    CDisplayObject* pObj = AddScripted(nDepth, newName);
+    CDisplayObject* pObj = AddScripted(nDepth, newName, ClipBytes());
     if (!pObj) return nullptr;
     pObj->pCharacter = &EmptyClipCharacter();
-    pObj->pClip.reset(new CClip(m_stage, *pObj->pCharacter->pSprite, this, m_nNesting + 1));
-    pObj->pClip->m_pSelf = pObj;
+    // The budget had room for the clip when its object was made.
+    if (!MakeChild(*pObj, *pObj->pCharacter->pSprite)) {
+        Remove(pObj->nDepth);
+        return nullptr;
+    }
     pObj->pClip->Enter();
+    Reindex(*pObj);
     return pObj->pClip.get();
 }
 
@@ -105,20 +120,28 @@ void CClip::SwapDepth(int32_t nScriptDepth) {
     if (!pSelf || nScriptDepth < -SCRIPT_DEPTH_OFFSET || nScriptDepth > MAX_SCRIPT_DEPTH) return;
     const int32_t nTo = nScriptDepth + SCRIPT_DEPTH_OFFSET, nFrom = pSelf->nDepth;
     if (nTo == nFrom) return;
-    auto& display = m_pParent->m_display;
-    // Node handles keep both objects where they are in memory: the clips' links to them hold.
+    CClip& parent = *m_pParent;
+    auto& display = parent.m_display;
+    // Both names are indexed again, which a script pays for by their length.
+    auto other = display.find(nTo);
+    m_stage.ChargeWork((pSelf->strName.size() + (other != display.end() ? other->second.strName.size() : 0)) *
+                       MAKING_WORK_PER_BYTE);
+    // Node handles keep both objects where they are in memory: the clips' links to them, and
+    // the name index's to their names, hold.
     auto mine = display.extract(nFrom);
-    auto other = display.extract(nTo);
+    auto theirs = display.extract(nTo);
+    parent.Unindex(mine.mapped());
     mine.key() = nTo;
     mine.mapped().nDepth = nTo;
     // A clip a script has moved between depths is the script's: the timeline leaves it alone.
     mine.mapped().bDynamic = true;
-    display.insert(std::move(mine));
-    if (!other.empty()) {
-        other.key() = nFrom;
-        other.mapped().nDepth = nFrom;
-        other.mapped().bDynamic = true;
-        display.insert(std::move(other));
+    parent.Reindex(display.insert(std::move(mine)).position->second);
+    if (!theirs.empty()) {
+        parent.Unindex(theirs.mapped());
+        theirs.key() = nFrom;
+        theirs.mapped().nDepth = nFrom;
+        theirs.mapped().bDynamic = true;
+        parent.Reindex(display.insert(std::move(theirs)).position->second);
     }
 }
 
@@ -142,7 +165,7 @@ bool CClip::Bounds(script::IClip* pSpace, bool bStrokes, double& xMin, double& y
         toSpace = WorldMatrix();
     }
     CBoundsF b;
-    ContentBounds(toSpace, b, 0, bStrokes);
+    ChargedBounds(toSpace, b, bStrokes);
     if (b.bEmpty) return false;
     xMin = b.xMin / 20.0;
     yMin = b.yMin / 20.0;
@@ -197,30 +220,43 @@ static void ForChords(const CSegment& s, Fn fn) {
     }
 }
 
-static bool ShapeHit(const CShape& shape, const CPointF& p) {
+// Whether p (shape space) is inside the shape's fills or near its lines; nWork counts the
+// edges tested (bytes visited). Outside its bounds nothing is tested.
+static bool ShapeHit(const CShape& shape, const CPointF& p, size_t& nWork) {
     if (p.x < shape.rcBounds.xMin || p.x > shape.rcBounds.xMax || p.y < shape.rcBounds.yMin || p.y > shape.rcBounds.yMax)
         return false;
-    for (const CShapeLayer& layer : shape.layers) {
-        for (const std::vector<CSegment>& edges : layer.fillEdges) {
-            bool bInside = false;
-            for (const CSegment& s : edges)
-                ForChords(s, [&](float x0, float y0, float x1, float y1) { bInside ^= Crosses(p, x0, y0, x1, y1); });
-            if (bInside) return true;
+    size_t nChords = 0;
+    const bool bHit = [&] {
+        for (const CShapeLayer& layer : shape.layers) {
+            for (const std::vector<CSegment>& edges : layer.fillEdges) {
+                bool bInside = false;
+                for (const CSegment& s : edges) {
+                    nChords += s.bCurve ? 8 : 1;
+                    ForChords(s, [&](float x0, float y0, float x1, float y1) { bInside ^= Crosses(p, x0, y0, x1, y1); });
+                }
+                if (bInside) return true;
+            }
+            for (const CLinePath& line : layer.linePaths) {
+                const float half = line.nStyle < layer.lines.size() ? layer.lines[line.nStyle].fWidth / 2 : 10;
+                for (const CSegment& s : line.segments) {
+                    bool bNear = false;
+                    nChords += s.bCurve ? 8 : 1;
+                    ForChords(s, [&](float x0, float y0, float x1, float y1) {
+                        bNear |= DistanceSquared(p, x0, y0, x1, y1) <= half * half;
+                    });
+                    if (bNear) return true;
+                }
+            }
         }
-        for (const CLinePath& line : layer.linePaths) {
-            const float half = line.nStyle < layer.lines.size() ? layer.lines[line.nStyle].fWidth / 2 : 10;
-            bool bNear = false;
-            for (const CSegment& s : line.segments)
-                ForChords(s, [&](float x0, float y0, float x1, float y1) {
-                    bNear |= DistanceSquared(p, x0, y0, x1, y1) <= half * half;
-                });
-            if (bNear) return true;
-        }
-    }
-    return false;
+        return false;
+    }();
+    nWork += nChords * sizeof(CSegment);
+    return bHit;
 }
 
-bool CClip::HitShapes(const CPointF& p, const CMatrix& m, int nNesting) const {
+bool CClip::HitShapes(const CPointF& p, const CMatrix& m, int nNesting, size_t* pWork) const {
+    size_t nIgnored = 0;
+    size_t& nWork = pWork ? *pWork : nIgnored;
     if (nNesting >= MAX_SPRITE_NESTING) return false;
     if (m_pButton) {
         // A button answers where its hit state's shapes are, whatever state it shows.
@@ -229,7 +265,7 @@ bool CClip::HitShapes(const CPointF& p, const CMatrix& m, int nNesting) const {
             CMatrix inverse;
             if (!pChar || !m.Concat(hit.matrix).Invert(inverse)) continue;
             const CPointF local = inverse.Apply(p.x, p.y);
-            if (pChar->eKind == ECharacterKind::Shape && ShapeHit(*pChar->pShape, local)) return true;
+            if (pChar->eKind == ECharacterKind::Shape && ShapeHit(*pChar->pShape, local, nWork)) return true;
             if (pChar->eKind == ECharacterKind::Text) {
                 const CRect& rc = pChar->pText->rcBounds;
                 if (local.x >= rc.xMin && local.x <= rc.xMax && local.y >= rc.yMin && local.y <= rc.yMax) return true;
@@ -239,9 +275,10 @@ bool CClip::HitShapes(const CPointF& p, const CMatrix& m, int nNesting) const {
     }
     if (const CShape* pDrawn = DrawnShape()) {
         CMatrix inverse;
-        if (m.Invert(inverse) && ShapeHit(*pDrawn, inverse.Apply(p.x, p.y))) return true;
+        if (m.Invert(inverse) && ShapeHit(*pDrawn, inverse.Apply(p.x, p.y), nWork)) return true;
     }
     for (const auto& [nDepth, obj] : m_display) {
+        nWork += sizeof(CDisplayObject);
         if (!obj.pCharacter || obj.nClipDepth > 0 || obj.bMask) continue;
         const CMatrix om = m.Concat(obj.matrix);
         CMatrix inverse;
@@ -250,10 +287,10 @@ bool CClip::HitShapes(const CPointF& p, const CMatrix& m, int nNesting) const {
         const CCharacter& c = *obj.pCharacter;
         switch (c.eKind) {
         case ECharacterKind::Shape:
-            if (ShapeHit(*c.pShape, local)) return true;
+            if (ShapeHit(*c.pShape, local, nWork)) return true;
             break;
         case ECharacterKind::Sprite:
-            if (obj.pClip && obj.pClip->HitShapes(p, om, nNesting + 1)) return true;
+            if (obj.pClip && obj.pClip->HitShapes(p, om, nNesting + 1, &nWork)) return true;
             break;
         default: {
             CBoundsF b;
@@ -268,18 +305,23 @@ bool CClip::HitShapes(const CPointF& p, const CMatrix& m, int nNesting) const {
 
 bool CClip::HitPoint(double x, double y, bool bShape) {
     const CPointF p{float(x * 20), float(y * 20)};
-    if (bShape) return HitShapes(p, WorldMatrix(), 0);
+    if (bShape) {
+        size_t nWork = 0;
+        const bool bHit = HitShapes(p, WorldMatrix(), 0, &nWork);
+        m_stage.ChargeWork(nWork);
+        return bHit;
+    }
     CBoundsF b;
-    ContentBounds(WorldMatrix(), b, 0);
+    ChargedBounds(WorldMatrix(), b);
     return !b.bEmpty && p.x >= b.xMin && p.x <= b.xMax && p.y >= b.yMin && p.y <= b.yMax;
 }
 
 bool CClip::HitClip(script::IClip* pOther) {
     if (!pOther) return false;
     CBoundsF a, b;
-    ContentBounds(WorldMatrix(), a, 0);
+    ChargedBounds(WorldMatrix(), a);
     CClip* pClip = static_cast<CClip*>(pOther);
-    pClip->ContentBounds(pClip->WorldMatrix(), b, 0);
+    pClip->ChargedBounds(pClip->WorldMatrix(), b);
     return !a.bEmpty && !b.bEmpty && a.xMin <= b.xMax && b.xMin <= a.xMax && a.yMin <= b.yMax && b.yMin <= a.yMax;
 }
 
@@ -306,21 +348,23 @@ void CClip::StartDrag(bool bLockCenter, bool bConstrain, double l, double t, dou
 
 // The topmost clip whose shapes are under the stage point on any level shown, other than
 // pExcept and its children.
+// The script that asks is charged the work.
 static CClip* ClipUnderPointer(CStage& stage, const CPointF& p, const CClip* pExcept) {
     const std::vector<CClip*> levels = LevelsInOrder(stage);
-    for (auto it = levels.rbegin(); it != levels.rend(); ++it)
-        if ((*it)->LevelPlacement()->bVisible)
-            if (CClip* pUnder = (*it)->ClipUnder(p, pExcept)) return pUnder;
-    return nullptr;
+    CClip* pUnder = nullptr;
+    size_t nWork = 0;
+    for (auto it = levels.rbegin(); it != levels.rend() && !pUnder; ++it)
+        if ((*it)->LevelPlacement()->bVisible) pUnder = (*it)->ClipUnder(p, pExcept, &nWork);
+    stage.ChargeWork(nWork);
+    return pUnder;
 }
 
 void CClip::StopDrag() {
     if (!m_stage.nDragSerial) return;
     auto it = m_stage.clips.find(m_stage.nDragSerial);
-    m_stage.nDragSerial = 0;
-    if (it == m_stage.clips.end()) return;
     // What the clip was dropped on stays its _droptarget.
-    CClip* pUnder = ClipUnderPointer(m_stage, m_stage.mouse, it->second);
+    CClip* pUnder = it != m_stage.clips.end() ? ClipUnderPointer(m_stage, m_stage.mouse, it->second) : nullptr;
+    m_stage.nDragSerial = 0;
     m_stage.nDropSerial = pUnder ? pUnder->m_nSerial : 0;
 }
 
@@ -346,21 +390,24 @@ void CClip::FollowPointer(CStage& stage) {
     clip.m_pSelf->bScripted = true;
 }
 
-CClip* CClip::ClipUnder(const CPointF& p, const CClip* pExcept) {
+CClip* CClip::ClipUnder(const CPointF& p, const CClip* pExcept, size_t* pWork) {
     if (this == pExcept) return nullptr;
+    size_t nIgnored = 0;
+    size_t& nWork = pWork ? *pWork : nIgnored;
     const CMatrix m = WorldMatrix();
     for (auto it = m_display.rbegin(); it != m_display.rend(); ++it) {
         const CDisplayObject& obj = it->second;
+        nWork += sizeof(CDisplayObject);
         if (!obj.bVisible || obj.bMask || obj.nClipDepth > 0) continue;
         if (obj.pClip) {
-            if (CClip* pChild = obj.pClip->ClipUnder(p, pExcept)) return pChild;
+            if (CClip* pChild = obj.pClip->ClipUnder(p, pExcept, &nWork)) return pChild;
             continue;
         }
         // A shape of this clip under the point: the clip itself is the target.
         CMatrix inverse;
         const CMatrix om = m.Concat(obj.matrix);
         if (obj.pCharacter && obj.pCharacter->eKind == ECharacterKind::Shape && om.Invert(inverse) &&
-            ShapeHit(*obj.pCharacter->pShape, inverse.Apply(p.x, p.y)))
+            ShapeHit(*obj.pCharacter->pShape, inverse.Apply(p.x, p.y), nWork))
             return m_pParent ? this : nullptr;
     }
     return nullptr;

@@ -157,14 +157,38 @@ public:
     CFontResolver(const CEditField& field, const CMovie& movie, IDeviceFonts* pFonts, CText& out)
         : m_field(field), m_movie(movie), m_pFonts(pFonts), m_out(out) {}
 
+    // Whether the characters must be named with Want first: only the platform's fonts are
+    // made for the characters they show.
+    bool WantsCharacters() const { return m_pFonts && !m_field.bEmbedFonts; }
+
     // The font of each format used, after every character has been named with Want.
     void Want(uint32_t nFormat, char32_t c) {
         if (c > 0xFFFF || IsBreak(c)) return;
-        m_codes[Key(m_field.formats[nFormat])].push_back(uint16_t(c));
+        std::vector<uint16_t>*& pCodes = ByFormat(m_codesByFormat, nFormat);
+        if (!pCodes) pCodes = &m_codes[Key(m_field.formats[nFormat])];
+        pCodes->push_back(uint16_t(c));
     }
 
+    // Looked up once for each format, not for each of its characters.
     const CFont* FontOf(uint32_t nFormat) {
-        const CTextFormat& f = m_field.formats[nFormat];
+        const CFont*& pKnown = ByFormat(m_fontByFormat, nFormat);
+        if (pKnown) return pKnown == &NO_FONT ? nullptr : pKnown;
+        const CFont* pFont = FontOfFormat(m_field.formats[nFormat]);
+        pKnown = pFont ? pFont : &NO_FONT;
+        return pFont;
+    }
+
+private:
+    // What FontOf found none for, told apart from what it has not looked for yet.
+    static const CFont NO_FONT;
+
+    template <typename T>
+    static T*& ByFormat(std::vector<T*>& v, uint32_t nFormat) {
+        if (nFormat >= v.size()) v.resize(size_t(nFormat) + 1, nullptr);
+        return v[nFormat];
+    }
+
+    const CFont* FontOfFormat(const CTextFormat& f) {
         if (m_field.bEmbedFonts) return EmbeddedFont(f);
         auto it = m_device.find(Key(f));
         if (it != m_device.end()) return it->second;
@@ -173,7 +197,6 @@ public:
         return pFont;
     }
 
-private:
     static std::string Key(const CTextFormat& f) {
         return f.strFont + char('0' + f.bBold) + char('0' + f.bItalic);
     }
@@ -219,7 +242,11 @@ private:
     CText& m_out;
     std::map<std::string, std::vector<uint16_t>> m_codes;
     std::map<std::string, const CFont*> m_device;
+    std::vector<std::vector<uint16_t>*> m_codesByFormat;
+    std::vector<const CFont*> m_fontByFormat;
 };
+
+const CFont CFontResolver::NO_FONT;
 
 class CLayout {
 public:
@@ -229,7 +256,8 @@ public:
     void Run() {
         const std::u32string& text = m_field.text;
         const bool bPassword = m_field.bPassword;
-        for (size_t i = 0; i < text.size(); ++i) m_fonts.Want(m_field.charFormats[i], bPassword && !IsBreak(text[i]) ? U'*' : text[i]);
+        if (m_fonts.WantsCharacters())
+            for (size_t i = 0; i < text.size(); ++i) m_fonts.Want(m_field.charFormats[i], bPassword && !IsBreak(text[i]) ? U'*' : text[i]);
         BuildItems();
         MeasureImages();
         BreakLines();
@@ -250,6 +278,7 @@ private:
 
     void BuildItems() {
         const std::u32string& text = m_field.text;
+        m_items.reserve(text.size());
         for (size_t i = 0; i < text.size(); ++i) {
             const char32_t c = m_field.bPassword && !IsBreak(text[i]) ? U'*' : text[i];
             const uint32_t nFormat = m_field.charFormats[i];
@@ -543,15 +572,24 @@ private:
                 Mark(marks, pf.color, bx, top + line.fAscent - pf.fSize * TWIPS_PER_PIXEL / 3 - d / 2, d, d);
             }
             const float baseline = top + line.fAscent;
-            m_field.shownLines.push_back({top, top + fHeight, uint32_t(line.nBegin), uint32_t(line.nEnd),
-                                          uint32_t(m_field.shownX.size())});
             bOutside |= top + fHeight > float(rc.yMax) || x < float(rc.xMin);
+            // Only what the box shows across is put out, with a character either side for the
+            // pointer to reach past, and no more than a text's glyphs in all: a line of a
+            // million characters keeps what shows of it, and its caret scrolls it on.
+            auto advance = [&](size_t i) { return m_items[i].fAdvance + (m_items[i].bSpace ? fStretch : 0); };
+            size_t nFirst = line.nBegin;
+            while (nFirst + 1 < line.nEnd && x + advance(nFirst) + advance(nFirst + 1) < float(rc.xMin)) x += advance(nFirst++);
+            m_field.shownLines.push_back({top, top + fHeight, uint32_t(nFirst), uint32_t(line.nEnd),
+                                          uint32_t(m_field.shownX.size())});
             CTextRun run;
-            for (size_t i = line.nBegin; i < line.nEnd; ++i) {
+            size_t i = nFirst;
+            for (float fPrevious = x; i < line.nEnd && m_field.shownX.size() < MAX_GLYPHS_PER_TEXT; ++i) {
+                if (fPrevious > float(rc.xMax)) break;
+                fPrevious = x;
                 const CItem& item = m_items[i];
                 const CTextFormat& f = m_field.formats[item.nFormat];
                 const float fSize = f.fSize * TWIPS_PER_PIXEL;
-                const float fAdvance = item.fAdvance + (item.bSpace ? fStretch : 0);
+                const float fAdvance = advance(i);
                 const bool bSelected = i >= nSelBegin && i < nSelEnd;
                 // Selected text shows white on black.
                 const CColor color = bSelected ? CColor{255, 255, 255, f.color.a} : f.color;
@@ -575,11 +613,12 @@ private:
                 if (int32_t(i) == m_marks.nCaret) Mark(marks, f.color, x, top, TWIPS_PER_PIXEL, fHeight);
                 x += fAdvance;
             }
+            m_field.shownLines.back().nEnd = uint32_t(i);
             m_field.shownX.push_back(x);
-            bOutside |= x > float(rc.xMax);
+            bOutside |= x > float(rc.xMax) || i < line.nEnd;
             // A caret after the line's last character, where the line ends its paragraph.
             const size_t nText = m_field.text.size();
-            if (m_marks.nCaret >= 0 && size_t(m_marks.nCaret) == line.nEnd &&
+            if (i == line.nEnd && m_marks.nCaret >= 0 && size_t(m_marks.nCaret) == line.nEnd &&
                 (line.nEnd >= nText || IsBreak(m_field.text[line.nEnd])))
                 Mark(marks, FormatAt(line.nEnd > line.nBegin ? line.nEnd - 1 : line.nBegin).color, x, top, TWIPS_PER_PIXEL,
                      fHeight);
@@ -708,6 +747,7 @@ void CEditField::SetText(const std::u32string& s, const CTextFormat& format) {
 std::u32string DecodeText(const std::string& s, bool bUtf8) {
     // A malformed sequence gives U+FFFD for its first byte and reading goes on after it.
     std::u32string out;
+    out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         const uint8_t b = uint8_t(s[i]);
         if (!bUtf8 || b < 0x80) {

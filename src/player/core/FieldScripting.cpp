@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/core/Footprint.h"
 #include "player/core/HtmlText.h"
 #include "player/core/Limits.h"
 #include "player/core/Png.h"
@@ -31,12 +32,14 @@ const CCharacter& CreatedFieldCharacter() {
 
 // Scripts' text ends lines with "\n" or "\r\n" as well; the field keeps '\r'.
 std::u32string ScriptText(const std::string& s, bool bUtf8) {
-    std::u32string in = DecodeText(s, bUtf8), out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n') continue;
-        out.push_back(in[i] == '\n' ? U'\r' : in[i]);
+    std::u32string text = DecodeText(s, bUtf8);
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        text[n++] = text[i] == '\n' ? U'\r' : text[i];
     }
-    return out;
+    text.resize(n);
+    return text;
 }
 
 float Px(double f, double lo, double hi) { return float(std::isfinite(f) ? std::max(lo, std::min(hi, f)) : 0); }
@@ -118,6 +121,26 @@ void Intersect(CFormatSpec& s, const CFormatSpec& o) {
     if (s.tabStops != o.tabStops) s.nSet &= ~CFormatSpec::TAB_STOPS;
 }
 
+// Laying a field out visits each of its characters a few times over (its measure, its line,
+// its glyph and position), and costs about as much again as four characters for what it
+// makes whatever the text: what a script pays for a layout of n characters, in the machine's
+// units of work (see script::WORK_PER_STEP), before it is done. As measured, that keeps a
+// frame that lays out the longest texts as short as one that runs other actions.
+constexpr size_t LAYOUT_WORK_PER_CHARACTER = 96;
+size_t LayoutWork(size_t nChars) { return (nChars + 4) * LAYOUT_WORK_PER_CHARACTER; }
+
+// Whether setting the property lays the field out again: all but restrict and the ones that
+// only read.
+bool LaysOut(EFieldProperty e) {
+    switch (e) {
+    case EFieldProperty::Restrict: case EFieldProperty::MaxScroll: case EFieldProperty::BottomScroll:
+    case EFieldProperty::MaxHScroll: case EFieldProperty::Length: case EFieldProperty::TextWidth:
+    case EFieldProperty::TextHeight: case EFieldProperty::Count:
+        return false;
+    default: return true;
+    }
+}
+
 // The characters [nBegin, nEnd) of a text of n, as the format methods clamp them.
 void Range(int32_t& nBegin, int32_t& nEnd, size_t n) {
     const int32_t nSize = int32_t(std::min<size_t>(n, 0x7FFFFFFF));
@@ -139,9 +162,7 @@ bool CClip::IsField(const CDisplayObject& obj) {
 }
 
 CDisplayObject* CClip::FindField(std::string_view name, bool bCaseSensitive) {
-    for (auto& [nDepth, obj] : m_display)
-        if (IsField(obj) && (bCaseSensitive ? obj.strName == name : SameName(obj.strName, name))) return &obj;
-    return nullptr;
+    return Named(m_fieldNames, name, bCaseSensitive);
 }
 
 CEditField& CClip::FieldState(CDisplayObject& obj) {
@@ -149,8 +170,42 @@ CEditField& CClip::FieldState(CDisplayObject& obj) {
         obj.pField = std::make_shared<CEditField>();
         if (m_pMovie && obj.pCharacter && obj.pCharacter->pText && obj.pCharacter->pText->pField)
             FieldFromDef(*obj.pCharacter->pText->pField, *m_pMovie, *obj.pField);
+        // Every instance of a field has its own state: the initial text that the memory
+        // budget cannot hold once more is left out of it.
+        if (!Recharge(obj)) DropText(obj);
     }
     return *obj.pField;
+}
+
+void CClip::DropText(CDisplayObject& obj) {
+    CEditField& field = *obj.pField;
+    field.SetText(std::u32string(), field.newFormat);
+    field.text.shrink_to_fit();
+    field.charFormats.shrink_to_fit();
+    field.formats.shrink_to_fit();
+    field.images = {};
+    field.styles = {};
+    field.htmlSource = {};
+    field.shownLines = {};
+    field.shownX = {};
+    obj.strShownText = {};
+    auto none = std::make_shared<CText>();
+    none->rcBounds = field.rcBounds;
+    obj.pShownText = std::move(none);
+    Recharge(obj);
+}
+
+bool CClip::RoomForText(const CDisplayObject& obj, size_t nChars) {
+    // The characters, a format index each, the script's text as the field last showed it (at
+    // most a byte a character) and, for HTML, its source; what the field holds of them now
+    // makes room.
+    const CEditField* pField = obj.pField.get();
+    const bool bHtml = pField && pField->bHtml;
+    const size_t nPerChar = sizeof(char32_t) + sizeof(uint32_t) + 1 + (bHtml ? sizeof(char32_t) : 0);
+    const size_t nHeld = StringBytes(obj.strShownText) +
+                         (pField ? StringBytes(pField->text) + VectorBytes(pField->charFormats) + StringBytes(pField->htmlSource)
+                                 : 0);
+    return nChars <= (m_stage.pMemory->Left() + nHeld) / nPerChar;
 }
 
 namespace {
@@ -173,8 +228,11 @@ void RestartBlink(CStage& stage) { stage.focus.fBlinkFromMs = stage.pMachine ? s
 namespace {
 
 // The images of a field's HTML that name files beside the movie (JPEG or PNG, as big as
-// loadVariables reads), read once; symbols of the movie are found by the layout.
+// loadVariables reads), read once; symbols of the movie are found by the layout. A picture
+// the memory budget has no room for is not kept (the field charges those it keeps when it is
+// laid out).
 void LoadFieldImages(CStage& stage, CEditField& field) {
+    size_t nKept = 0;
     for (CFieldImage& image : field.images) {
         if (image.bResolved || image.pBitmap || stage.pMovie->exports.count(image.strSrc)) continue;
         image.bResolved = true;
@@ -188,9 +246,13 @@ void LoadFieldImages(CStage& stage, CEditField& field) {
         const bool bDecoded =
             bPng ? DecodePng(bytes.data(), bytes.size(), MAX_BITMAP_DIMENSION, MAX_BITMAP_PIXELS, *bitmap)
                  : stage.pJpeg && stage.pJpeg->Decode(bytes.data(), bytes.size(), MAX_BITMAP_DIMENSION, MAX_BITMAP_PIXELS, *bitmap);
+        const size_t nBytes = VectorBytes(bitmap->pixels);
         if (bDecoded && CheckBitmapSize(bitmap->nWidth, bitmap->nHeight) &&
-            bitmap->pixels.size() == size_t(bitmap->nWidth) * size_t(bitmap->nHeight))
+            bitmap->pixels.size() == size_t(bitmap->nWidth) * size_t(bitmap->nHeight) &&
+            nBytes <= stage.pMemory->Left() - std::min(nKept, stage.pMemory->Left())) {
+            nKept += nBytes;
             image.pBitmap = std::move(bitmap);
+        }
     }
 }
 
@@ -215,9 +277,19 @@ void CClip::Relayout(CDisplayObject& obj, bool bShowCaret) {
     // A field scrolled, or able to scroll further, tells its onScroller after the script.
     const CEditField::CScrollState now{field.nScroll, field.nMaxScroll, field.fHScroll, field.fMaxHScroll};
     if (obj.pShownText && field.nSerial && !(now == field.laidOutScroll))
-        m_stage.queue.push_back({m_nSerial, nullptr, 0, field.nSerial, "onScroller"});
+        m_stage.queue.push_back({m_nSerial, nullptr, 0, field.nSerial, "onScroller", 0, obj.nDepth});
     field.laidOutScroll = now;
     obj.pShownText = std::move(shown);
+    // What the memory budget cannot hold is not kept: first the layout, the field keeping its
+    // text and showing none of it until a layout fits; then, where its formats, styles or
+    // pictures grew past the budget, its text with them.
+    if (Recharge(obj)) return;
+    field.shownLines = {};
+    field.shownX = {};
+    auto none = std::make_shared<CText>();
+    none->rcBounds = field.rcBounds;
+    obj.pShownText = std::move(none);
+    if (!Recharge(obj)) DropText(obj);
 }
 
 // ---- the keyboard ----
@@ -254,7 +326,9 @@ void CStage::ClearFocus() {
     CClip* pClip = nullptr;
     CDisplayObject* pObj = FocusedObject(*this, pClip);
     focus = CFocus();
-    if (pObj) pClip->Relayout(*pObj);
+    if (!pObj) return;
+    pClip->Relayout(*pObj);
+    ChargeWork(LayoutWork(pObj->pField ? pObj->pField->text.size() : 0));
 }
 
 bool TypeIntoFocusedField(CStage& stage, EEditKey eKey, char32_t c) {
@@ -262,6 +336,9 @@ bool TypeIntoFocusedField(CStage& stage, EEditKey eKey, char32_t c) {
     CDisplayObject* pObj = FocusedObject(stage, pClip);
     if (!pObj) return false;
     CEditField& field = pClip->FieldState(*pObj);
+    // What the memory budget cannot hold is not typed.
+    const size_t nTyped = eKey == EEditKey::Paste ? stage.clipboard.size() : 1;
+    if (!pClip->RoomForText(*pObj, field.text.size() + nTyped)) return false;
     const std::u32string before = field.text;
     if (!EditField(field, eKey, c, stage.focus.nAnchor, stage.focus.nCaret, &stage.clipboard)) return false;
     RestartBlink(stage);
@@ -276,7 +353,7 @@ bool TypeIntoFocusedField(CStage& stage, EEditKey eKey, char32_t c) {
         }
         // What the user changed, not what scripts do, is told to onChanged.
         if (field.nSerial) {
-            stage.queue.push_back({pClip->Serial(), nullptr, 0, field.nSerial, "onChanged"});
+            stage.queue.push_back({pClip->Serial(), nullptr, 0, field.nSerial, "onChanged", 0, pObj->nDepth});
         }
     }
     return true;
@@ -286,13 +363,24 @@ bool RunFieldEvent(CStage& stage, const CQueued& q, size_t& nBudget) {
     auto it = stage.clips.find(q.nSerial);
     if (it == stage.clips.end() || !stage.pMachine) return false;
     CClip& clip = *it->second;
-    for (auto& [nDepth, obj] : clip.m_display) {
-        if (obj.pField && obj.pField->nSerial == q.nField) {
-            const std::string name = obj.strName;
-            return stage.pMachine->FieldEvent(clip, name, q.pszFieldEvent, nBudget);
+    auto at = clip.m_display.find(q.nFieldDepth);
+    const CDisplayObject* pObj = at != clip.m_display.end() && at->second.pField && at->second.pField->nSerial == q.nField
+                                     ? &at->second
+                                     : nullptr;
+    if (!pObj) {
+        // The field has moved since (a clip swapped depths with it): it is searched for, which
+        // the tick's scripts pay for.
+        nBudget -= std::min(nBudget, clip.m_display.size() * sizeof(CDisplayObject) / script::WORK_PER_STEP);
+        for (auto& [nDepth, obj] : clip.m_display) {
+            if (obj.pField && obj.pField->nSerial == q.nField) {
+                pObj = &obj;
+                break;
+            }
         }
     }
-    return false;
+    if (!pObj) return false;
+    const std::string name = pObj->strName;
+    return stage.pMachine->FieldEvent(clip, name, q.pszFieldEvent, nBudget);
 }
 
 bool BlinkCaret(CStage& stage) {
@@ -406,19 +494,22 @@ script::ITextField* CClip::Field(std::string_view name, bool bCaseSensitive) {
 
 script::ITextField* CClip::CreateField(const std::string& name, int32_t nDepth, double x, double y, double w, double h) {
     if (!m_pMovie) return nullptr;
-    CDisplayObject* pObj = AddScripted(nDepth, name);
+    // A new field and the layout of its empty text, with room for its formats and lines.
+    static const size_t NEW_FIELD_BYTES = FieldBytes(CEditField()) + TextBytes(CText()) + 1024;
+    CDisplayObject* pObj = AddScripted(nDepth, name, NEW_FIELD_BYTES);
     if (!pObj) return nullptr;
     pObj->pCharacter = &CreatedFieldCharacter();
     pObj->matrix = CMatrix::Translate(Px(x, -1e7, 1e7) * TWIPS_PER_PIXEL, Px(y, -1e7, 1e7) * TWIPS_PER_PIXEL);
     pObj->pField = std::make_shared<CEditField>();
     pObj->pField->nSwfVersion = m_pMovie->header.nVersion;
     pObj->pField->rcBounds = {0, int32_t(Px(w, 0, 1e6) * TWIPS_PER_PIXEL), 0, int32_t(Px(h, 0, 1e6) * TWIPS_PER_PIXEL)};
+    Reindex(*pObj);
     Relayout(*pObj);
     m_fieldAccess.Point(pObj->nDepth);
     return &m_fieldAccess;
 }
 
-bool CClip::UpdateTextFields() {
+bool CClip::UpdateTextFields(size_t& nBudget) {
     // Reading a variable may run a script (a getter) that changes this display list: the
     // fields are found first, and each looked up again by its depth once its text is known.
     std::vector<std::pair<int32_t, std::string>> fields;
@@ -429,6 +520,7 @@ bool CClip::UpdateTextFields() {
     }
     bool bChanged = false;
     for (const auto& [nDepth, variable] : fields) {
+        if (nBudget == 0) break;
         std::string text;
         // Until its variable is set, a field shows what it showed.
         if (!m_stage.pMachine->VariableText(*this, variable, text)) continue;
@@ -436,6 +528,10 @@ bool CClip::UpdateTextFields() {
         if (it == m_display.end() || !IsField(it->second)) continue;
         CDisplayObject& obj = it->second;
         if (obj.pShownText && text == obj.strShownText) continue;
+        // A text the memory budget cannot hold is not shown; the field tries again on the
+        // ticks that follow.
+        if (!RoomForText(obj, text.size())) continue;
+        nBudget -= std::min(nBudget, LayoutWork(text.size()) / script::WORK_PER_STEP);
         CEditField& field = FieldState(obj);
         if (field.bHtml) {
             SetHtmlText(field, DecodeText(text, field.nSwfVersion >= 6));
@@ -528,6 +624,11 @@ void CFieldAccess::Set(EFieldProperty e, const CValue& v) {
     CDisplayObject* pObj = Object();
     if (!pObj) return;
     CEditField& f = m_clip.FieldState(*pObj);
+    // A text (or a variable's name, a restriction) the memory budget cannot hold is not set;
+    // a layout is paid for first.
+    if (v.IsString() && !m_clip.RoomForText(*pObj, v.s.size())) return;
+    const bool bText = e == EFieldProperty::Text || e == EFieldProperty::HtmlText;
+    if (LaysOut(e)) m_clip.m_stage.ChargeAhead(LayoutWork(bText ? v.s.size() : f.text.size()));
     const bool bUtf8 = f.nSwfVersion >= 6;
     CMatrix& m = pObj->matrix;
     const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d), r = std::atan2(m.b, m.a);
@@ -618,6 +719,11 @@ void CFieldAccess::SetFormat(int32_t nBegin, int32_t nEnd, const CFormatSpec& sp
     CDisplayObject* pObj = Object();
     if (!pObj) return;
     CEditField& f = m_clip.FieldState(*pObj);
+    // Each character's format is made again, as much work as laying the character out, and
+    // looked for among the formats, a quarter of a step for each: paid for first, with the
+    // layout that follows.
+    const size_t n = f.text.size();
+    m_clip.m_stage.ChargeAhead(2 * LayoutWork(n) + n * f.formats.size() * (script::WORK_PER_STEP / 4));
     Range(nBegin, nEnd, f.text.size());
     // Paragraph values apply to the whole paragraphs the range touches.
     const uint32_t PARAGRAPH = CFormatSpec::ALIGN | CFormatSpec::LEFT_MARGIN | CFormatSpec::RIGHT_MARGIN |
@@ -639,6 +745,11 @@ void CFieldAccess::SetFormat(int32_t nBegin, int32_t nEnd, const CFormatSpec& sp
         else if (i >= p0 && i < p1) ApplySpec(paragraph, format);
         f.charFormats[i] = f.FormatIndex(format);
     }
+    // Formats the memory budget cannot hold are not taken.
+    if (!m_clip.Recharge(*pObj)) {
+        f.formats = std::move(formats);
+        f.charFormats = std::move(chars);
+    }
     m_clip.Relayout(*pObj);
 }
 
@@ -648,7 +759,13 @@ CFormatSpec CFieldAccess::GetNewFormat() {
 }
 
 void CFieldAccess::SetNewFormat(const CFormatSpec& spec) {
-    if (CDisplayObject* pObj = Object()) ApplySpec(spec, m_clip.FieldState(*pObj).newFormat);
+    CDisplayObject* pObj = Object();
+    if (!pObj) return;
+    CTextFormat& format = m_clip.FieldState(*pObj).newFormat;
+    const CTextFormat before = format;
+    ApplySpec(spec, format);
+    // A format the memory budget cannot hold (a font's long name) is not taken.
+    if (!m_clip.Recharge(*pObj)) format = before;
 }
 
 int32_t CFieldAccess::Depth() {
@@ -662,6 +779,7 @@ bool CFieldAccess::Focus() {
     const CEditField& f = m_clip.FieldState(*pObj);
     if (!f.bInput && !f.bSelectable) return false;
     CStage& stage = m_clip.m_stage;
+    stage.ChargeAhead(LayoutWork(f.text.size()));
     if (stage.focus.nSerial) stage.ClearFocus();
     // The field takes the keyboard with all its text selected, the caret at its end.
     stage.focus = CStage::CFocus();
@@ -679,6 +797,7 @@ void CFieldAccess::SetSelection(int32_t nBegin, int32_t nEnd) {
     CStage& stage = m_clip.m_stage;
     if (!pObj || stage.focus.nSerial != m_clip.Serial() || stage.focus.nDepth != pObj->nDepth) return;
     const size_t n = m_clip.FieldState(*pObj).text.size();
+    stage.ChargeAhead(LayoutWork(n));
     stage.focus.nAnchor = std::min(size_t(std::max(0, nBegin)), n);
     stage.focus.nCaret = std::min(size_t(std::max(0, nEnd)), n);
     RestartBlink(stage);
@@ -697,6 +816,7 @@ void CFieldAccess::SetStyleSheet(bool bHas, const std::string& css) {
     CDisplayObject* pObj = Object();
     if (!pObj) return;
     CEditField& f = m_clip.FieldState(*pObj);
+    m_clip.m_stage.ChargeAhead(LayoutWork(f.htmlSource.size() + css.size()));
     f.bStyleSheet = bHas;
     f.styles.clear();
     if (bHas) ParseCss(css, f.styles);
@@ -709,6 +829,9 @@ void CFieldAccess::ReplaceSel(const std::string& text) {
     CStage& stage = m_clip.m_stage;
     if (!pObj || stage.focus.nSerial != m_clip.Serial() || stage.focus.nDepth != pObj->nDepth) return;
     CEditField& f = m_clip.FieldState(*pObj);
+    // A text the memory budget cannot hold is not put in; a layout is paid for first.
+    if (!m_clip.RoomForText(*pObj, f.text.size() + text.size())) return;
+    stage.ChargeAhead(LayoutWork(f.text.size() + text.size()));
     ReplaceSelection(f, ScriptText(text, f.nSwfVersion >= 6), stage.focus.nAnchor, stage.focus.nCaret, false);
     m_clip.Relayout(*pObj);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "player/core/Footprint.h"
 #include "player/core/Limits.h"
 
 namespace player {
@@ -32,6 +33,10 @@ script::IClip* CStage::FindClip(uint32_t nSerial) {
 }
 
 script::IClip* CStage::Root() { return pRoot; }
+
+void CStage::ChargeMade(uint64_t nMadeBefore) {
+    ChargeWork((nMade - nMadeBefore) * (sizeof(CDisplayObject) + CClip::ClipBytes()) * MAKING_WORK_PER_BYTE);
+}
 
 double CStage::StageWidth() const { return pMovie ? pMovie->header.rcFrame.Width() / TWIPS_PER_PIXEL : 0; }
 double CStage::StageHeight() const { return pMovie ? pMovie->header.rcFrame.Height() / TWIPS_PER_PIXEL : 0; }
@@ -66,13 +71,22 @@ void CClip::Discard(CDisplayObject& obj) {
     m_stage.graveyard.push_back(std::move(obj.pClip));
 }
 
+bool CClip::MakeChild(CDisplayObject& obj, const CTimelineDef& def) {
+    CMemoryCharge memory(m_stage.pMemory);
+    if (!memory.Resize(ClipBytes())) return false;
+    obj.pClip.reset(new CClip(m_stage, def, this, m_nNesting + 1));
+    obj.pClip->m_memory = std::move(memory);
+    obj.pClip->m_pSelf = &obj;
+    return true;
+}
+
 void CClip::SetCharacter(CDisplayObject& obj, uint16_t nId) {
     obj.nCharacterId = nId;
     obj.pCharacter = m_pMovie->Find(nId);
     Discard(obj);
     if (obj.pCharacter && obj.pCharacter->eKind == ECharacterKind::Sprite && m_nNesting + 1 < MAX_SPRITE_NESTING) {
-        obj.pClip.reset(new CClip(m_stage, *obj.pCharacter->pSprite, this, m_nNesting + 1));
-        obj.pClip->m_pSelf = &obj;
+        // Without room in the memory budget the object shows nothing, as one nested too deep.
+        if (!MakeChild(obj, *obj.pCharacter->pSprite)) return;
         if ((obj.pClip->m_pButton = obj.pCharacter->pButton.get())) obj.pClip->m_bPlaying = false;
         obj.pClip->Enter();
         // A clip the timeline places is made by its class before any script runs; one a
@@ -86,13 +100,14 @@ void CClip::Place(const CPlaceCommand& p, uint32_t nFrame) {
     auto it = m_display.find(p.nDepth);
     if (it == m_display.end()) {
         if (p.bMove || !p.bHasCharacter) return;
-        if (m_stage.nObjects >= MAX_DISPLAY_OBJECTS) return;
+        CDisplayObject made;
+        if (m_stage.nObjects >= MAX_DISPLAY_OBJECTS || !Charged(made, p.strName, 0)) return;
         ++m_stage.nObjects;
-        it = m_display.emplace(p.nDepth, CDisplayObject()).first;
+        ++m_stage.nMade;
+        it = m_display.emplace(p.nDepth, std::move(made)).first;
         CDisplayObject& obj = it->second;
         obj.nDepth = p.nDepth;
         obj.nPlacedFrame = nFrame;
-        obj.strName = p.strName;
         obj.pClipActions = p.pClipActions;
         SetCharacter(obj, p.nCharacterId);
     } else {
@@ -104,9 +119,10 @@ void CClip::Place(const CPlaceCommand& p, uint32_t nFrame) {
             if (p.pClipActions) obj.pClipActions = p.pClipActions;
             SetCharacter(obj, p.nCharacterId);
         }
-        if (p.bHasName) obj.strName = p.strName;
+        if (p.bHasName) Rename(obj, p.strName);
     }
     CDisplayObject& obj = it->second;
+    Reindex(obj);
     if (p.bHasMatrix && !obj.bScripted) {
         obj.matrix = p.matrix;
         obj.bScaleRotation = false;
@@ -119,6 +135,7 @@ void CClip::Place(const CPlaceCommand& p, uint32_t nFrame) {
 void CClip::Remove(int32_t nDepth) {
     auto it = m_display.find(nDepth);
     if (it == m_display.end()) return;
+    Unindex(it->second);
     Discard(it->second);
     if (it->second.pField && it->second.pField->nSerial && m_stage.pMachine)
         m_stage.pMachine->FieldGone(it->second.pField->nSerial);
@@ -230,6 +247,7 @@ void CClip::Rebuild(uint32_t nTarget) {
             ++it;
         } else if (pit == plan.end() || pit->second.nCharacterId != it->second.nCharacterId ||
             pit->second.nPlacedFrame != it->second.nPlacedFrame) {
+            Unindex(it->second);
             Discard(it->second);
             it = m_display.erase(it);
             --m_stage.nObjects;
@@ -317,8 +335,10 @@ bool CClip::IsStaticTree() const {
 
 void CClip::ActionGotoFrame(int32_t nFrame, bool bPlay) {
     if (nFrame < 0) nFrame = 0;
+    const uint64_t nMade = m_stage.nMade;
     GotoFrame(uint32_t(nFrame));
     m_bPlaying = bPlay;
+    m_stage.ChargeMade(nMade);
 }
 
 bool CClip::ActionGotoLabel(const std::string& label, bool bPlay) {
@@ -334,18 +354,88 @@ bool CClip::ActionGotoLabel(const std::string& label, bool bPlay) {
 
 void CClip::ActionStep(int nDelta) {
     int64_t f = int64_t(m_nFrame) + nDelta;
+    const uint64_t nMade = m_stage.nMade;
     if (f >= 0 && f < int64_t(FrameCount())) GotoFrame(uint32_t(f));
     m_bPlaying = false;
+    m_stage.ChargeMade(nMade);
 }
 
+namespace {
+
+// Which name index holds a display object (CDisplayObject::nIndexed).
+enum : uint8_t { INDEXED_NONE, INDEXED_CLIP, INDEXED_FIELD };
+
+}  // namespace
+
+void CClip::Unindex(CDisplayObject& obj) {
+    if (obj.nIndexed == INDEXED_CLIP) m_clipNames.Remove(obj.strName, obj.nDepth);
+    if (obj.nIndexed == INDEXED_FIELD) m_fieldNames.Remove(obj.strName, obj.nDepth);
+    obj.nIndexed = INDEXED_NONE;
+}
+
+void CClip::Reindex(CDisplayObject& obj) {
+    const uint8_t nKind = obj.pClip ? INDEXED_CLIP : IsField(obj) ? INDEXED_FIELD : INDEXED_NONE;
+    if (nKind == obj.nIndexed) return;
+    Unindex(obj);
+    if (nKind == INDEXED_CLIP) m_clipNames.Add(obj.strName, obj.nDepth);
+    if (nKind == INDEXED_FIELD) m_fieldNames.Add(obj.strName, obj.nDepth);
+    obj.nIndexed = nKind;
+}
+
+CDisplayObject* CClip::Named(const CNameIndex& index, std::string_view name, bool bCaseSensitive) {
+    int32_t nDepth = 0;
+    if (!index.Lowest(name, bCaseSensitive, nDepth)) return nullptr;
+    auto it = m_display.find(nDepth);
+    return it == m_display.end() ? nullptr : &it->second;
+}
+
+size_t CClip::ClipBytes() {
+    // The clip, and its entry among the stage's clips by serial.
+    return sizeof(CClip) + HEAP_BLOCK_OVERHEAD + sizeof(std::pair<const uint32_t, CClip*>) + 3 * sizeof(void*) +
+           HEAP_BLOCK_OVERHEAD;
+}
+
+size_t CClip::Footprint(const CDisplayObject& obj) {
+    // Its node in the display list, and its entry in a name index whether it has one or not:
+    // what it is may change while its charge stays.
+    size_t n = sizeof(std::pair<const int32_t, CDisplayObject>) + 4 * sizeof(void*) + HEAP_BLOCK_OVERHEAD +
+               CNameIndex::ENTRY_BYTES + StringBytes(obj.strName) + StringBytes(obj.strShownText);
+    if (obj.pField) n += FieldBytes(*obj.pField);
+    if (obj.pShownText) n += TextBytes(*obj.pShownText);
+    return n;
+}
+
+bool CClip::Charged(CDisplayObject& made, const std::string& name, size_t nBytes) {
+    // A long name is not copied for an object the budget has no room for.
+    const size_t nLeft = m_stage.pMemory->Left();
+    if (name.size() > nLeft || nBytes > nLeft - name.size()) return false;
+    made.strName = name;
+    made.memory = CMemoryCharge(m_stage.pMemory);
+    const size_t nOwn = Footprint(made);
+    return nOwn <= nLeft && nBytes <= nLeft - nOwn && made.memory.Resize(nOwn);
+}
+
+bool CClip::Rename(CDisplayObject& obj, const std::string& name) {
+    if (obj.strName == name) return true;
+    std::string renamed = name;
+    if (!obj.memory.Resize(Footprint(obj) - StringBytes(obj.strName) + StringBytes(renamed))) return false;
+    Unindex(obj);
+    obj.strName = std::move(renamed);
+    Reindex(obj);
+    return true;
+}
 
 script::IClip* CClip::ChildClip(std::string_view name, bool bCaseSensitive) {
-    for (auto& [nDepth, obj] : m_display)
-        if (obj.pClip && (bCaseSensitive ? obj.strName == name : SameName(obj.strName, name))) return obj.pClip.get();
-    return nullptr;
+    CDisplayObject* pObj = Named(m_clipNames, name, bCaseSensitive);
+    return pObj ? pObj->pClip.get() : nullptr;
 }
 
 void CClip::ChildNames(std::vector<std::string>& out) {
+    // The names are copied: a script pays for their length first.
+    size_t nBytes = 0;
+    for (const auto& [nDepth, obj] : m_display)
+        if (obj.pClip && !obj.strName.empty()) nBytes += sizeof(std::string) + obj.strName.size();
+    m_stage.ChargeAhead(nBytes);
     for (const auto& [nDepth, obj] : m_display)
         if (obj.pClip && !obj.strName.empty()) out.push_back(obj.strName);
 }
@@ -360,7 +450,10 @@ std::string CClip::InstanceName() const {
 uint32_t CClip::BytesTotal() const { return m_pMovie ? m_pMovie->header.nDeclaredLength : 0; }
 
 void CClip::SetInstanceName(const std::string& name) {
-    if (CDisplayObject* pSelf = Self()) pSelf->strName = name;
+    // A script pays for the name as for a new one; a name the memory budget cannot hold is
+    // not taken.
+    m_stage.ChargeWork(name.size() * MAKING_WORK_PER_BYTE);
+    if (CDisplayObject* pSelf = Self()) m_pParent->Rename(*pSelf, name);
 }
 
 void CBoundsF::Add(const CPointF& p) {
@@ -383,7 +476,9 @@ void CBoundsF::AddRect(float x0, float y0, float x1, float y1, const CMatrix& m)
     Add(m.Apply(x1, y1));
 }
 
-void CClip::ObjectBounds(const CDisplayObject& obj, const CMatrix& parent, CBoundsF& out, int nNesting, bool bStrokes) {
+void CClip::ObjectBounds(const CDisplayObject& obj, const CMatrix& parent, CBoundsF& out, int nNesting, bool bStrokes,
+                         size_t* pWork) {
+    if (pWork) *pWork += sizeof(CDisplayObject);
     if (!obj.pCharacter || obj.nClipDepth > 0) return;
     const CMatrix m = parent.Concat(obj.matrix);
     auto rect = [&](const CRect& rc) { out.AddRect(float(rc.xMin), float(rc.yMin), float(rc.xMax), float(rc.yMax), m); };
@@ -408,26 +503,34 @@ void CClip::ObjectBounds(const CDisplayObject& obj, const CMatrix& parent, CBoun
         break;
     }
     case ECharacterKind::Sprite:
-        if (obj.pClip) obj.pClip->ContentBounds(m, out, nNesting + 1, bStrokes);
+        if (obj.pClip) obj.pClip->ContentBounds(m, out, nNesting + 1, bStrokes, pWork);
         break;
     case ECharacterKind::Bitmap:
     case ECharacterKind::Font: break;
     }
 }
 
-void CClip::ContentBounds(const CMatrix& m, CBoundsF& out, int nNesting, bool bStrokes) const {
+void CClip::ContentBounds(const CMatrix& m, CBoundsF& out, int nNesting, bool bStrokes, size_t* pWork) const {
     if (nNesting >= MAX_SPRITE_NESTING) return;
     // What scripts drew lies beneath the children and counts with them: its edges, and with
     // the strokes half the widest line beyond them.
     if (const CShape* pDrawn = DrawnShape()) {
         const CRect& rc = pDrawn->rcBounds;
         float fHalf = 0;
-        for (const CShapeLayer& layer : pDrawn->layers)
+        for (const CShapeLayer& layer : pDrawn->layers) {
             for (const CLineStyle& line : layer.lines) fHalf = std::max(fHalf, bStrokes ? line.fWidth / 2 : 0.0f);
+            if (pWork) *pWork += layer.lines.size() * sizeof(CLineStyle);
+        }
         if (rc.xMax > rc.xMin || rc.yMax > rc.yMin)
             out.AddRect(float(rc.xMin) - fHalf, float(rc.yMin) - fHalf, float(rc.xMax) + fHalf, float(rc.yMax) + fHalf, m);
     }
-    for (const auto& [nDepth, obj] : m_display) ObjectBounds(obj, m, out, nNesting, bStrokes);
+    for (const auto& [nDepth, obj] : m_display) ObjectBounds(obj, m, out, nNesting, bStrokes, pWork);
+}
+
+void CClip::ChargedBounds(const CMatrix& m, CBoundsF& out, bool bStrokes) const {
+    size_t nWork = 0;
+    ContentBounds(m, out, 0, bStrokes, &nWork);
+    m_stage.ChargeWork(nWork);
 }
 
 CMatrix CClip::WorldMatrix() const {
@@ -477,7 +580,7 @@ double CClip::GetDisplayProperty(script::EClipProperty e) const {
     }
     if (e == EClipProperty::Width || e == EClipProperty::Height) {
         CBoundsF b;
-        ContentBounds(pSelf ? pSelf->matrix : CMatrix(), b, 0);
+        ChargedBounds(pSelf ? pSelf->matrix : CMatrix(), b);
         if (b.bEmpty) return 0;
         return std::round(e == EClipProperty::Width ? b.xMax - b.xMin : b.yMax - b.yMin) / 20.0;
     }
@@ -525,7 +628,7 @@ void CClip::SetDisplayProperty(script::EClipProperty e, double f) {
         // w * |sin| * sx + h * |cos| * sy high: the scale of the axis that counts most there
         // changes so that the size is as asked, the other kept.
         CBoundsF b;
-        ContentBounds(CMatrix(), b, 0);
+        ChargedBounds(CMatrix(), b);
         const double w = b.bEmpty ? 0 : b.xMax - b.xMin, h = b.bEmpty ? 0 : b.yMax - b.yMin;
         const double r = pSelf->fRotation / RADIANS_TO_DEGREES;
         double cs = std::fabs(std::cos(r)), sn = std::fabs(std::sin(r));

@@ -16,6 +16,7 @@
 #include "player/core/EditText.h"
 #include "player/core/MemoryBudget.h"
 #include "player/core/Movie.h"
+#include "player/core/NameIndex.h"
 #include "player/script/Machine.h"
 #include "player/sound/SoundPlayer.h"
 
@@ -57,6 +58,11 @@ struct CDisplayObject {
     std::string strShownText;
     uint32_t nPlacedFrame = 0;   // the frame whose command created it
     std::unique_ptr<CClip> pClip;
+    // Which of its clip's name indexes holds it, under strName and nDepth, which change only
+    // while it is out of them (see CClip::Reindex).
+    uint8_t nIndexed = 0;
+    // What it holds, charged to the movie's memory budget (see CClip::Footprint).
+    CMemoryCharge memory;
 };
 
 // A rectangle in twips as floats, empty until a point is added.
@@ -81,6 +87,8 @@ struct CQueued {
     // The version of the movie the script came from when not the clip's: the onClipEvent
     // blocks of a clip that a movie was loaded into are its parent's.
     int nVersion = 0;
+    // Where the field stood when its event was queued, where it is looked for first.
+    int32_t nFieldDepth = 0;
 };
 
 // An input text field where the Tab key stops: its depth, name and top-left corner on the
@@ -98,6 +106,11 @@ struct CInput {
     bool bButtonDown = false;
 };
 
+// Making a display object takes about eight times as long as copying its bytes would (its
+// allocations, its entries in the name index, the stage's record of a clip), as measured: the
+// work a script is charged for each byte of what it makes.
+constexpr size_t MAKING_WORK_PER_BYTE = 8;
+
 // What createEmptyMovieClip shows, and a clip whose loaded movie was unloaded: a timeline of
 // one empty frame.
 const CCharacter& EmptyClipCharacter();
@@ -109,6 +122,9 @@ struct CStage : script::IStageHost {
     // What everything the movies make is charged to (see CMemoryBudget).
     MemoryBudgetPtr pMemory = std::make_shared<CMemoryBudget>();
     size_t nObjects = 0;
+    // Display objects made so far: what a script's call made, by the difference, for the work
+    // it is charged.
+    uint64_t nMade = 0;
     uint32_t nNextSerial = 1;
     std::unordered_map<uint32_t, CClip*> clips;  // by serial, for scripts queued on a clip
     std::unique_ptr<script::CMachine> pMachine;   // with a movie
@@ -192,6 +208,24 @@ struct CStage : script::IStageHost {
     void LoadMovie(script::IClip* pClip, int32_t nLevel, const std::string& url, int nVersion) override;
     script::IClip* Level(int32_t nLevel) override;
     script::ISoundHost* Sound() override { return pSound; }
+    // Charges the script that runs now, if one does, for display work that grows with the
+    // data: nUnits as the machine counts work (bytes made, moved or visited; see
+    // script::WORK_PER_STEP). A script whose steps have run out stops at its next charge:
+    // the callers charge before they change the display or once they are done with it, never
+    // half-way.
+    void ChargeWork(size_t nUnits) {
+        if (pMachine) pMachine->ChargeWork(nUnits);
+    }
+    // The same before work that is not done unless the steps left cover it: a script that
+    // cannot pay stops here, before the work.
+    void ChargeAhead(size_t nUnits) {
+        ChargeWork(nUnits);
+        ChargeWork(script::WORK_PER_STEP);
+    }
+    // Charges for the display objects made since nMade was nMadeBefore: what a script's call
+    // placed beside what it asked for (a sprite's timeline places clips of its own, and they
+    // theirs), once the call is done.
+    void ChargeMade(uint64_t nMadeBefore);
     script::IClip* FocusedField(std::string& name) override;
     void ClearFocus() override;
 };
@@ -238,8 +272,9 @@ public:
     bool AdvanceSelf();
     // True when no clip in this tree would change frame on the next tick.
     bool IsStaticTree() const;
-    // Lays out again the text fields whose script variable changed; true when one did.
-    bool UpdateTextFields();
+    // Lays out again the text fields whose script variable changed, each layout paid from
+    // nBudget (steps); those left when it runs out wait for a later tick. True when one did.
+    bool UpdateTextFields(size_t& nBudget);
 
     // The movie whose timeline this clip plays: the stage's, or one loaded into it or above it.
     const CMovie& Movie() const { return *m_pMovie; }
@@ -337,12 +372,18 @@ public:
     // This clip's coordinates to the stage's.
     CMatrix WorldMatrix() const;
     // What this clip's contents cover, through m; without bStrokes, without the lines' widths.
-    void ContentBounds(const CMatrix& m, CBoundsF& out, int nNesting, bool bStrokes = true) const;
+    // pWork, when given, counts the work done (bytes visited).
+    void ContentBounds(const CMatrix& m, CBoundsF& out, int nNesting, bool bStrokes = true,
+                       size_t* pWork = nullptr) const;
+    // The same for a script, which is charged the work.
+    void ChargedBounds(const CMatrix& m, CBoundsF& out, bool bStrokes = true) const;
     // The clip whose shapes show obj (setMask), while it is on the display; null otherwise.
     const CClip* MaskOf(const CDisplayObject& obj) const;
+    // What a clip's own object takes in memory (its display objects are charged apart).
+    static size_t ClipBytes();
     // The topmost clip whose shapes are under the stage point (twips) in this tree, other than
-    // pExcept and its children; null when none.
-    CClip* ClipUnder(const CPointF& p, const CClip* pExcept);
+    // pExcept and its children; null when none. pWork, when given, counts the work done.
+    CClip* ClipUnder(const CPointF& p, const CClip* pExcept, size_t* pWork = nullptr);
 
 private:
     void Bury(CClip& clip);
@@ -360,11 +401,35 @@ private:
     // Where the clip stands: its display object, or a main timeline's own placement.
     CDisplayObject* Placed() const { return m_pSelf ? m_pSelf : m_pParent ? nullptr : &m_levelPlacement; }
     static void ObjectBounds(const CDisplayObject& obj, const CMatrix& m, CBoundsF& out, int nNesting,
-                             bool bStrokes = true);
+                             bool bStrokes = true, size_t* pWork = nullptr);
     // A new display object for a script at a script depth, replacing what is there; null
-    // when the depth is out of range or the display is full.
-    CDisplayObject* AddScripted(int32_t nScriptDepth, const std::string& name);
-    bool HitShapes(const CPointF& p, const CMatrix& m, int nNesting) const;
+    // when the depth is out of range, the display is full or the memory budget has no room
+    // for the object, its name and nBytes more (what its kind takes beside).
+    CDisplayObject* AddScripted(int32_t nScriptDepth, const std::string& name, size_t nBytes);
+    // Keeps obj in the name index of what it is now: a clip, a text field or neither. Called
+    // after whatever may change that; see Unindex for its name and depth.
+    void Reindex(CDisplayObject& obj);
+    // Takes obj out of its name index, before its name or depth changes or it goes.
+    void Unindex(CDisplayObject& obj);
+    // The lowest child of that name in the index (a clip's or a field's); null when none.
+    CDisplayObject* Named(const CNameIndex& index, std::string_view name, bool bCaseSensitive);
+    // What obj holds, in bytes, as the memory budget counts it: itself, its name and its entry
+    // in the name index, its clip, and a text field's text and layout.
+    static size_t Footprint(const CDisplayObject& obj);
+    // Charges obj for what it holds now; false, its charge unchanged, when the budget has no
+    // room for the growth.
+    bool Recharge(CDisplayObject& obj) { return obj.memory.Resize(Footprint(obj)); }
+    // Names a display object about to be made and charges it to the budget, which must have
+    // room for nBytes more (what it will hold beside: a clip, a field); false when it has not.
+    bool Charged(CDisplayObject& made, const std::string& name, size_t nBytes);
+    // Gives obj another name, which the index follows; false, the name unchanged, when the
+    // budget has no room for it.
+    bool Rename(CDisplayObject& obj, const std::string& name);
+    // pWork, when given, counts the work done (bytes visited).
+    bool HitShapes(const CPointF& p, const CMatrix& m, int nNesting, size_t* pWork = nullptr) const;
+    // A clip of def shown by obj, this clip's child, charged to the memory budget; false when
+    // the budget has no room for it.
+    bool MakeChild(CDisplayObject& obj, const CTimelineDef& def);
     void ApplyScaleRotation(CDisplayObject& obj);
     static void ReadScaleRotation(CDisplayObject& obj);
     friend class CFieldAccess;
@@ -382,8 +447,17 @@ private:
     CDisplayObject* FindField(std::string_view name, bool bCaseSensitive);
     // The field's state, made from its definition when scripts first change it.
     CEditField& FieldState(CDisplayObject& obj);
-    // bShowCaret: the field with the keyboard scrolls to show its caret.
+    // bShowCaret: the field with the keyboard scrolls to show its caret. The field is charged
+    // for what it holds after; see DropText for what goes when the budget cannot hold it.
     void Relayout(CDisplayObject& obj, bool bShowCaret = false);
+    // Whether the memory budget has room for the field of obj to hold a text of nChars
+    // characters (of at most as many bytes as the script gave), what it holds of its text
+    // now being given back.
+    bool RoomForText(const CDisplayObject& obj, size_t nChars);
+    // Empties the field of obj, its formats, styles, pictures and layout with its text: what
+    // is left when the budget cannot hold them (its definition's text repeated once too
+    // often, formats grown past the budget).
+    void DropText(CDisplayObject& obj);
 
     CStage& m_stage;
     // The loaded movie this timeline belongs to, kept alive while any clip of it lives (in the
@@ -404,8 +478,13 @@ private:
     uint32_t m_nFrame = 0;
     bool m_bPlaying = true;
     std::map<int32_t, CDisplayObject> m_display;
+    // The children on m_display by instance name, clips and text fields apart.
+    CNameIndex m_clipNames, m_fieldNames;
     std::unique_ptr<CDrawing> m_pDrawing;  // made when a script first draws
     CFieldAccess m_fieldAccess{*this};
+    // What this clip's own object takes, charged by whoever made it (ClipBytes); a main
+    // timeline's is not. It lasts as long as the clip, in the graveyard too.
+    CMemoryCharge m_memory;
 };
 
 // A key typed while a text field has the keyboard: the field edits its text or moves its

@@ -1307,8 +1307,7 @@ bool CMachine::LookUp(CObject* p, const std::string& name, const CValue& self, C
                 out = CValue::Obj(ClipObject(pChild));
                 return true;
             }
-            std::string text;
-            if (pClip->GetFieldText(name, m_heap.CaseSensitive(), text)) {
+            if (pClip->Field(name, m_heap.CaseSensitive())) {
                 out = CValue::Obj(FieldObject(pClip, name));
                 return true;
             }
@@ -1417,9 +1416,8 @@ bool CMachine::HasProperty(CObject* p, const std::string& name) {
     CValue ignored;
     if (p->eKind == EObject::Clip) {
         IClip* pClip = ClipOf(p);
-        std::string text;
         if (pClip && (ClipMember(p, pClip, name, ignored) || pClip->ChildClip(name, m_heap.CaseSensitive()) ||
-                      pClip->GetFieldText(name, m_heap.CaseSensitive(), text)))
+                      pClip->Field(name, m_heap.CaseSensitive())))
             return true;
     }
     const std::string key = m_heap.Key(name);
