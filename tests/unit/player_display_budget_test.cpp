@@ -156,10 +156,14 @@ TEST(PlayerDisplayBudget, AFieldKeepsLittleMoreThanItsTextAndShowsItsLongLineAsS
               TraceCall("Selection", "getCaretIndex")});
     CRun run(m.w);
     EXPECT_EQ(run.Last(), "65536");
+    // What the same movie holds without the field: its own data and the script's string.
+    CTestMovie bare({text + T("t.length"), Trace("0")});
+    CRun bareRun(bare.w);
+    const size_t nField = run.player.Memory().Used() - bareRun.player.Memory().Used();
     // What the field keeps is its text, a character, its format and the script's byte each,
     // and little of its layout beyond what shows.
-    EXPECT_GT(run.player.Memory().Used(), 65536 * (4 + 4 + 1));
-    EXPECT_LT(run.player.Memory().Used(), 65536 * (4 + 4 + 1) + 64 * 1024);
+    EXPECT_GT(nField, 65536 * (4 + 4 + 1));
+    EXPECT_LT(nField, 65536 * (4 + 4 + 1) + 64 * 1024);
     run.player.MouseMove(50, 10);
     run.player.MouseButton(true);
     run.player.MouseButton(false);

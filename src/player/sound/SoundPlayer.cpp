@@ -51,6 +51,7 @@ void CSoundPlayer::SetLibrary(const CSoundLibrary* pLibrary, const std::map<std:
     m_pExports = pExports;
     m_decoded.clear();
     m_files.clear();
+    m_fileCharges.clear();
     m_fileNames.clear();
     m_loaded.clear();
     m_loadedHandles.clear();
@@ -265,9 +266,14 @@ uint32_t CSoundPlayer::LoadSoundFile(const std::string& url) {
         m_fileNames[name] = 0;
         return 0;
     }
+    // The file's bytes are kept as long as the movie: a budget without room for them leaves the
+    // sound silent, and the movie may ask again once it holds less.
+    CMemoryCharge charge(m_pMemory);
+    if (!charge.Resize(pDef->data.size())) return 0;
     pDef->format.nRate = h.nRate;
     pDef->format.bStereo = h.nChannels == 2;
     const uint32_t nHandle = m_nNextHandle++;
+    m_fileCharges[nHandle] = std::move(charge);
     m_files[nHandle] = std::move(pDef);
     m_fileNames[name] = nHandle;
     return nHandle;

@@ -121,6 +121,7 @@ private:
     MemoryBudgetPtr m_pMemory = std::make_shared<CMemoryBudget>();
     std::map<uint32_t, std::shared_ptr<const CPcm>> m_decoded;  // empty: cannot play
     std::map<uint32_t, std::shared_ptr<const CSoundDef>> m_files;  // loaded beside the movie
+    std::map<uint32_t, CMemoryCharge> m_fileCharges;                // their bytes, while kept
     // The sounds of loaded movies, held no longer than their movies are.
     struct CLoadedSound {
         std::weak_ptr<const CSoundDef> pDef;
