@@ -300,7 +300,23 @@ struct CHostile {
     int frames;
     bool bStar = false;
     int nPlaced = 0;  // empty clips the first frame places, named "c0", "c1"...
+    int nLongFrames = 0;  // the frames of "long", a sprite whose dot moves on each of them
 };
+
+// A sprite of nFrames frames, its dot one twip further on each.
+uint16_t DefineLongSprite(CSwfWriter& w, int nFrames) {
+    CShapeBuilder dot;
+    dot.Rect(0, 0, 200, 200, dot.AddFill(CFillW::SolidColor({200, 40, 40, 255})));
+    const uint16_t shape = w.DefineShape(dot, 1);
+    CTimelineWriter sprite;
+    sprite.Place(1, shape, CMatrixW());
+    sprite.ShowFrame();
+    for (int i = 1; i < nFrames; ++i) {
+        sprite.Move(1, CMatrixW::Translate(i, 0));
+        sprite.ShowFrame();
+    }
+    return w.DefineSprite(sprite);
+}
 
 void MeasureHostile(const CHostile& h) {
     CSwfWriter w(W, H, 30, 8);
@@ -310,6 +326,13 @@ void MeasureHostile(const CHostile& h) {
         pl.name = "big";
         pl.hasMatrix = true;
         pl.matrix = CMatrixW::Translate(W * 10, H * 10);
+        w.Place(pl);
+    }
+    if (h.nLongFrames) {
+        CPlaceW pl;
+        pl.depth = 2;
+        pl.id = DefineLongSprite(w, h.nLongFrames);
+        pl.name = "long";
         w.Place(pl);
     }
     CTimelineWriter empty;
@@ -363,6 +386,10 @@ void MeasureHostile(int nOnly) {
         {"onEnterFrame tests 100,000 points against the shape of a star of 100,000 edges",
          OnEnterFrame(Loop(1, 100000, "push true, 540, 960, 3, \"big\"\ngetvariable\npush \"hitTest\"\ncallmethod\npop\n")),
          2, true},
+        {"onEnterFrame goes back and forth 100,000 times on a sprite of 20,000 frames",
+         OnEnterFrame(Loop(1, 100000, "push 20000, 1, \"long\"\ngetvariable\npush \"gotoAndStop\"\ncallmethod\npop\n"
+                                      "push 19999, 1, \"long\"\ngetvariable\npush \"gotoAndStop\"\ncallmethod\npop\n")),
+         2, false, 0, 20000},
         {"onEnterFrame makes 100 empty clips, each named with a string of 2^20 characters",
          kMegaString + "push \"n\", 0\nsetvariable\n" +
              OnEnterFrame(Loop(1, 100, "push \"n\", \"n\"\ngetvariable\nincrement\nsetvariable\npush \"n\"\n"

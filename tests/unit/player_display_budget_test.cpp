@@ -24,12 +24,13 @@ const std::string kMegaString =
     Repeat(20, "push \"s\", \"s\"\ngetvariable\npush \"s\"\ngetvariable\nadd2\nsetvariable\n");
 
 // A 200 x 100 stage (SWF 8) with the sprite "box" (a 10 x 10 pixel square) exported under its
-// name and placed as "mc", and "star", a sprite whose one shape is a star of 20,000 edges
-// around (100, 50); a frame for each script, the last one stopping.
+// name and placed as "mc"; "star", a sprite whose one shape is a star of 20,000 edges around
+// (100, 50); "long", a sprite of 20,000 frames, its box a twip further on each, stopped; a
+// frame for each script, the last one stopping.
 struct CTestMovie {
     CSwfWriter w{200, 100, 10, 8};
     explicit CTestMovie(const std::vector<std::string>& frames) {
-        PlaceBox(w, 200);
+        const uint16_t box = PlaceBox(w, 200);
         constexpr int EDGES = 20000;
         std::vector<std::pair<int32_t, int32_t>> points;
         for (int i = 0; i < EDGES; ++i) {
@@ -45,6 +46,18 @@ struct CTestMovie {
         pl.depth = 2;
         pl.id = w.DefineSprite(sprite);
         pl.name = "star";
+        w.Place(pl);
+        CTimelineWriter moving;
+        moving.Place(1, box, CMatrixW());
+        moving.DoAction(CActionWriter().Asm("stop\n"));
+        for (int i = 1; i < 20000; ++i) {
+            moving.ShowFrame();
+            moving.Move(1, CMatrixW::Translate(i, 0));
+        }
+        moving.ShowFrame();
+        pl.depth = 3;
+        pl.id = w.DefineSprite(moving);
+        pl.name = "long";
         w.Place(pl);
         ScriptFrames(w, frames);
     }
@@ -74,6 +87,7 @@ TEST(PlayerDisplayBudget, ScriptsThatMakeOrMeasureWithoutEndStopAtTheirBudget) {
         std::string setup;
         std::string work;
         int nAtLeast;
+        int nBelow = 100000;
     } cases[] = {
         {"empty clips", "", "push r:1, \"e\", r:1\nadd2\npush 2, \"_root\"\ngetvariable\npush \"createEmptyMovieClip\"\ncallmethod\npop\n",
          1000},
@@ -95,6 +109,12 @@ TEST(PlayerDisplayBudget, ScriptsThatMakeOrMeasureWithoutEndStopAtTheirBudget) {
          kMegaString + "push \"c\", 1, \"s\"\ngetvariable\npush 2, \"_root\"\ngetvariable\n"
                        "push \"createEmptyMovieClip\"\ncallmethod\nsetvariable\n",
          "push r:1, 1, \"c\"\ngetvariable\npush \"swapDepths\"\ncallmethod\npop\n", 1},
+        // Going back replays the commands of 20,000 frames each time: a frame's steps pay for
+        // a few hundred of them, fewer than the thousand that the gotos' own price allows.
+        {"a sprite of 20,000 frames sent to its end and one back", "",
+         "push 20000, 1, \"long\"\ngetvariable\npush \"gotoAndStop\"\ncallmethod\npop\n"
+         "push 19999, 1, \"long\"\ngetvariable\npush \"gotoAndStop\"\ncallmethod\npop\n",
+         1, 600},
     };
     for (const auto& c : cases) {
         CTestMovie m({c.setup + Set("n", "0"), Repeat(100000, c.work + Count("n")) + Trace("done"), T("n")});
@@ -104,7 +124,7 @@ TEST(PlayerDisplayBudget, ScriptsThatMakeOrMeasureWithoutEndStopAtTheirBudget) {
         run.player.Advance();
         const int n = std::atoi(run.Last().c_str());
         EXPECT_GE(n, c.nAtLeast) << c.name;
-        EXPECT_LT(n, 100000) << c.name;
+        EXPECT_LT(n, c.nBelow) << c.name;
     }
 }
 

@@ -24,7 +24,7 @@ CDisplayObject* CClip::AddScripted(int32_t nScriptDepth, const std::string& name
     Remove(nDepth);
     if (m_stage.nObjects >= MAX_DISPLAY_OBJECTS) return nullptr;
     ++m_stage.nObjects;
-    ++m_stage.nMade;
+    ++m_stage.done.nMade;
     CDisplayObject& obj = m_display.emplace(nDepth, std::move(made)).first->second;
     obj.nDepth = nDepth;
     obj.bDynamic = true;
@@ -46,14 +46,14 @@ script::IClip* CClip::DuplicateClip(const std::string& newName, int32_t nDepth) 
     CClip& parent = *m_pParent;
     CDisplayObject* pObj = parent.AddScripted(nDepth, newName, ClipBytes());
     if (!pObj) return nullptr;
-    const uint64_t nMade = m_stage.nMade;
+    const CStage::CDone before = m_stage.done;
     pObj->matrix = matrix;
     pObj->cxform = cxform;
     pObj->bVisible = bVisible;
     pObj->pClipActions = pClipActions;
     parent.SetCharacter(*pObj, nCharacterId);
     parent.Reindex(*pObj);
-    m_stage.ChargeMade(nMade);
+    m_stage.ChargeDone(before);
     return pObj->pClip.get();
 }
 
@@ -73,10 +73,10 @@ script::IClip* CClip::AttachClip(const std::string& exportName, const std::strin
     if (!pChar || pChar->eKind != ECharacterKind::Sprite) return nullptr;
     CDisplayObject* pObj = AddScripted(nDepth, newName, ClipBytes());
     if (!pObj) return nullptr;
-    const uint64_t nMade = m_stage.nMade;
+    const CStage::CDone before = m_stage.done;
     SetCharacter(*pObj, it->second);
     Reindex(*pObj);
-    m_stage.ChargeMade(nMade);
+    m_stage.ChargeDone(before);
     return pObj->pClip.get();
 }
 

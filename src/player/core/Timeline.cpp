@@ -34,8 +34,9 @@ script::IClip* CStage::FindClip(uint32_t nSerial) {
 
 script::IClip* CStage::Root() { return pRoot; }
 
-void CStage::ChargeMade(uint64_t nMadeBefore) {
-    ChargeWork((nMade - nMadeBefore) * (sizeof(CDisplayObject) + CClip::ClipBytes()) * MAKING_WORK_PER_BYTE);
+void CStage::ChargeDone(const CDone& before) {
+    ChargeWork((done.nMade - before.nMade) * (sizeof(CDisplayObject) + CClip::ClipBytes()) * MAKING_WORK_PER_BYTE +
+               (done.nCommands - before.nCommands) * COMMAND_WORK);
 }
 
 double CStage::StageWidth() const { return pMovie ? pMovie->header.rcFrame.Width() / TWIPS_PER_PIXEL : 0; }
@@ -103,7 +104,7 @@ void CClip::Place(const CPlaceCommand& p, uint32_t nFrame) {
         CDisplayObject made;
         if (m_stage.nObjects >= MAX_DISPLAY_OBJECTS || !Charged(made, p.strName, 0)) return;
         ++m_stage.nObjects;
-        ++m_stage.nMade;
+        ++m_stage.done.nMade;
         it = m_display.emplace(p.nDepth, std::move(made)).first;
         CDisplayObject& obj = it->second;
         obj.nDepth = p.nDepth;
@@ -181,6 +182,7 @@ private:
 
 void CClip::RunFrame(uint32_t nFrame, bool bScripts) {
     if (nFrame >= m_pDef->frames.size()) return;
+    m_stage.done.nCommands += m_pDef->frames[nFrame].size();
     CFrameScope scope(m_stage);
     for (const CFrameCommand& cmd : m_pDef->frames[nFrame]) {
         switch (cmd.eKind) {
@@ -213,6 +215,7 @@ void CClip::Rebuild(uint32_t nTarget) {
     };
     std::map<int32_t, CPlan> plan;
     for (uint32_t f = 0; f <= nTarget && f < m_pDef->frames.size(); ++f) {
+        m_stage.done.nCommands += m_pDef->frames[f].size();
         for (const CFrameCommand& cmd : m_pDef->frames[f]) {
             if (cmd.eKind == CFrameCommand::EKind::Remove) {
                 plan.erase(cmd.nDepth);
@@ -335,10 +338,10 @@ bool CClip::IsStaticTree() const {
 
 void CClip::ActionGotoFrame(int32_t nFrame, bool bPlay) {
     if (nFrame < 0) nFrame = 0;
-    const uint64_t nMade = m_stage.nMade;
+    const CStage::CDone before = m_stage.done;
     GotoFrame(uint32_t(nFrame));
     m_bPlaying = bPlay;
-    m_stage.ChargeMade(nMade);
+    m_stage.ChargeDone(before);
 }
 
 bool CClip::ActionGotoLabel(const std::string& label, bool bPlay) {
@@ -354,10 +357,10 @@ bool CClip::ActionGotoLabel(const std::string& label, bool bPlay) {
 
 void CClip::ActionStep(int nDelta) {
     int64_t f = int64_t(m_nFrame) + nDelta;
-    const uint64_t nMade = m_stage.nMade;
+    const CStage::CDone before = m_stage.done;
     if (f >= 0 && f < int64_t(FrameCount())) GotoFrame(uint32_t(f));
     m_bPlaying = false;
-    m_stage.ChargeMade(nMade);
+    m_stage.ChargeDone(before);
 }
 
 namespace {

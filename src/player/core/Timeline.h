@@ -110,6 +110,9 @@ struct CInput {
 // allocations, its entries in the name index, the stage's record of a clip), as measured: the
 // work a script is charged for each byte of what it makes.
 constexpr size_t MAKING_WORK_PER_BYTE = 8;
+// A frame's command run or replayed by a goto takes about a quarter of a step, as measured
+// (more where it places a new object, which is charged as made).
+constexpr size_t COMMAND_WORK = script::WORK_PER_STEP / 4;
 
 // What createEmptyMovieClip shows, and a clip whose loaded movie was unloaded: a timeline of
 // one empty frame.
@@ -122,9 +125,12 @@ struct CStage : script::IStageHost {
     // What everything the movies make is charged to (see CMemoryBudget).
     MemoryBudgetPtr pMemory = std::make_shared<CMemoryBudget>();
     size_t nObjects = 0;
-    // Display objects made so far: what a script's call made, by the difference, for the work
-    // it is charged.
-    uint64_t nMade = 0;
+    // What the display has done so far, of which a script's call is charged the difference
+    // once it is done (see ChargeDone): display objects made, and frame commands run, a goto
+    // running those of every frame it passes or replaying a timeline's to go back.
+    struct CDone {
+        uint64_t nMade = 0, nCommands = 0;
+    } done;
     uint32_t nNextSerial = 1;
     std::unordered_map<uint32_t, CClip*> clips;  // by serial, for scripts queued on a clip
     std::unique_ptr<script::CMachine> pMachine;   // with a movie
@@ -222,10 +228,10 @@ struct CStage : script::IStageHost {
         ChargeWork(nUnits);
         ChargeWork(script::WORK_PER_STEP);
     }
-    // Charges for the display objects made since nMade was nMadeBefore: what a script's call
-    // placed beside what it asked for (a sprite's timeline places clips of its own, and they
-    // theirs), once the call is done.
-    void ChargeMade(uint64_t nMadeBefore);
+    // Charges for what the display did since before, once a script's call is done: the
+    // objects it placed beside what the call asked for (a sprite's timeline places clips of
+    // its own, and they theirs), the frame commands a goto ran.
+    void ChargeDone(const CDone& before);
     script::IClip* FocusedField(std::string& name) override;
     void ClearFocus() override;
 };
