@@ -939,29 +939,34 @@ TEST(PlayerScript, AHeapFilledAndDroppedIsReclaimed) {
     EXPECT_EQ(RunFrames({kept, "push \"kept\", null\nsetvariable", fill("100000", ""), "stop"}, 7, 4), "filled\nfilled\n");
 }
 
+namespace {
+
+// s = "x", doubled until it is a mebibyte long.
+const char* const kMebibyteString = R"(
+    push "s", "x"
+    setvariable
+    double:
+    push "s", "s"
+    getvariable
+    pushduplicate
+    add2
+    setvariable
+    push "s"
+    getvariable
+    push "length"
+    getmember
+    push 1048576
+    less2
+    if double
+)";
+
+}  // namespace
+
 TEST(PlayerScript, StringsHeldByObjectsAreBounded) {
     // A string of a mebibyte stored under a hundred names, 25 a frame: the heap refuses the
     // sets beyond its bound, and the scripts go on.
     CMachineStage s;
-    s.Run(R"(
-        push "s", "x"
-        setvariable
-        double:
-        push "s", "s"
-        getvariable
-        pushduplicate
-        add2
-        setvariable
-        push "s"
-        getvariable
-        push "length"
-        getmember
-        push 1048576
-        less2
-        if double
-        push "count", 0
-        setvariable
-    )");
+    s.Run(std::string(kMebibyteString) + "push \"count\", 0\nsetvariable\n");
     for (int frame = 0; frame < 4; ++frame) {
         s.Run(R"(
             push 0
@@ -995,6 +1000,31 @@ TEST(PlayerScript, StringsHeldByObjectsAreBounded) {
     EXPECT_EQ(s.traced, "25\n50\n75\n100\n");
     EXPECT_LE(s.stage.pMachine->Heap().StringBytes(), script::MAX_STRING_BYTES);
     EXPECT_GT(s.stage.pMachine->Heap().StringBytes(), script::MAX_STRING_BYTES / 2);
+}
+
+TEST(PlayerScript, AStringMethodCostsTheCharactersItDecodes) {
+    // charCodeAt(0) of a string of a mebibyte, again and again until the budget ends the
+    // frame: each call decodes every character, four bytes each, and is charged for them.
+    CMachineStage s;
+    s.Run(std::string(kMebibyteString) + "push \"n\", 0\nsetvariable\n");
+    s.Run(R"(
+        again:
+        push 0, 1, "s"
+        getvariable
+        push "charCodeAt"
+        callmethod
+        pop
+        push "n", "n"
+        getvariable
+        increment
+        setvariable
+        jump again
+    )");
+    s.Run("push \"n\"\ngetvariable\ntrace");
+    const double nCalls = std::stod(s.traced);
+    const double nStepsEach = double(1u << 20) * sizeof(uint32_t) / script::WORK_PER_STEP;
+    EXPECT_GT(nCalls, 0);
+    EXPECT_LE(nCalls * nStepsEach, double(script::MAX_STEPS_PER_TICK));
 }
 
 namespace {

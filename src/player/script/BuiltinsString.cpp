@@ -12,8 +12,11 @@ namespace {
 using CChars = std::vector<uint32_t>;
 
 CChars Decode(CMachine& m, const std::string& s) {
-    m.ChargeWork(s.size());
+    // Every character becomes four bytes made, and is charged as such: a method that decodes a
+    // long string to read one character of it costs what it does.
+    m.ChargeWork(s.size() * sizeof(uint32_t));
     CChars out;
+    out.reserve(s.size());
     if (m.Version() >= 6)
         for (size_t i = 0; i < s.size();) out.push_back(Utf8Next(s, i));
     else
