@@ -246,7 +246,7 @@ private:
     std::vector<const CFont*> m_fontByFormat;
 };
 
-const CFont CFontResolver::NO_FONT;
+const CFont CFontResolver::NO_FONT{};
 
 class CLayout {
 public:
